@@ -1,0 +1,47 @@
+// Test entry point: every test program runs in a fresh temporary working
+// directory with its configuration home and time zone pinned, so nothing a
+// test writes (log files, settings, data files) lands outside its sandbox.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#ifdef VELTOR_TEST_WITH_QAPP
+#include <QApplication>
+#endif
+
+namespace {
+
+std::filesystem::path makeSandbox()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "veltor-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    const std::filesystem::path sandbox = makeSandbox();
+    if (sandbox.empty() || chdir(sandbox.c_str()) != 0)
+        return 2;
+    setenv("XDG_CONFIG_HOME", sandbox.c_str(), 1);
+    setenv("HOME", sandbox.c_str(), 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+#ifdef VELTOR_TEST_WITH_QAPP
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+#endif
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+    std::filesystem::remove_all(sandbox, ignored);
+    return result;
+}

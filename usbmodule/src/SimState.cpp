@@ -1,0 +1,68 @@
+#include "SimState.h"
+
+#include <algorithm>
+
+namespace usbsim::detail {
+
+SimState& state()
+{
+    static SimState instance;
+    static bool initialised = [] {
+        std::lock_guard<std::mutex> lock(instance.mutex);
+        resetLocked();
+        return true;
+    }();
+    (void)initialised;
+    return instance;
+}
+
+void resetLocked()
+{
+    SimState& s = state();
+    s.modules.clear();
+    s.modules.push_back(std::make_unique<SimModule>(ModuleSpec{}));
+    s.calls.fill(0);
+    for (auto& list : s.failAt)
+        list.clear();
+    s.failEvery.fill(false);
+    s.journal.clear();
+    s.instantPacing = false;
+    const uint16_t dll[3] = {2, 15, 2}, driver[3] = {2, 15, 0};
+    std::copy(dll, dll + 3, s.dllVersion);
+    std::copy(driver, driver + 3, s.driverVersion);
+    s.wake.notify_all();
+}
+
+SimModule* openModule(UsbModuleHandle handle)
+{
+    if (handle == 0)
+        return nullptr;
+    for (auto& m : state().modules)
+        if (m->open && m->handle == handle)
+            return m.get();
+    return nullptr;
+}
+
+SimModule* moduleNamed(const std::string& name)
+{
+    for (auto& m : state().modules)
+        if (m->spec.name == name)
+            return m.get();
+    return nullptr;
+}
+
+bool injectFailure(Op op)
+{
+    SimState& s = state();
+    const auto index = static_cast<std::size_t>(op);
+    const unsigned call = ++s.calls[index];
+    auto& list = s.failAt[index];
+    const auto hit = std::find(list.begin(), list.end(), call);
+    if (hit != list.end()) {
+        list.erase(hit);
+        return true;
+    }
+    return s.failEvery[index];
+}
+
+} // namespace usbsim::detail
