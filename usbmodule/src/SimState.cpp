@@ -4,21 +4,10 @@
 
 namespace usbsim::detail {
 
-SimState& state()
-{
-    static SimState instance;
-    static bool initialised = [] {
-        std::lock_guard<std::mutex> lock(instance.mutex);
-        resetLocked();
-        return true;
-    }();
-    (void)initialised;
-    return instance;
-}
+namespace {
 
-void resetLocked()
+void resetState(SimState& s)
 {
-    SimState& s = state();
     s.modules.clear();
     s.modules.push_back(std::make_unique<SimModule>(ModuleSpec{}));
     s.calls.fill(0);
@@ -32,6 +21,21 @@ void resetLocked()
     std::copy(driver, driver + 3, s.driverVersion);
     s.wake.notify_all();
 }
+
+} // namespace
+
+SimState& state()
+{
+    // Never destroyed: a module call from a late static destructor still finds it.
+    static SimState* instance = [] {
+        auto* s = new SimState;
+        resetState(*s);
+        return s;
+    }();
+    return *instance;
+}
+
+void resetLocked() { resetState(state()); }
 
 SimModule* openModule(UsbModuleHandle handle)
 {
