@@ -70,8 +70,12 @@ bool RaftonCntrl::writeFpgaConfigParameters(bool clearFifo, bool reset)
         RAFTON_LOG(LOG_ERROR, "Failed to writeFpgaConfigParameters(%d, %d)\n", clearFifo ? 1 : 0, reset ? 1 : 0);
         return false;
     }
-    if (clearFifo)
-        fifoPos = fifoSize;
+    if (clearFifo) {
+        // A running read owns fifoPos; it honours the discard before its next word.
+        fifoDiscard = true;
+        if (!readInProgress)
+            fifoPos = fifoSize;
+    }
     return true;
 }
 

@@ -235,6 +235,9 @@ public:
     std::atomic<bool> stopRequested;
     // Held by a reading call for its whole duration.
     std::atomic<bool> readInProgress;
+    // Raised by a block write with FIFO clear; the reader, which alone moves
+    // fifoPos, drops its buffered words before it takes the next one.
+    std::atomic<bool> fifoDiscard{false};
 };
 
 #endif

@@ -3,7 +3,11 @@
 #include "SimState.h"
 #include "usbmodule.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 using namespace usbsim;
 using namespace usbsim::detail;
@@ -42,6 +46,40 @@ int onModule(Op op, UsbModuleHandle handle, JournalEntry entry, Body body)
         return finish(std::move(entry), 0);
     const int result = body(*module, entry, lock);
     return finish(std::move(entry), result);
+}
+
+// Measured data: waits (paced) until the unit has words or a while has
+// passed, then hands out what is ready, padded as the unit pads. Only the
+// byte count goes to the journal: the payload would swamp it.
+int readStream(UsbModuleHandle handle, unsigned char* data, unsigned long* length, JournalEntry& e, Lock& lock)
+{
+    using Clock = std::chrono::steady_clock;
+    SimModule* m = openModule(handle);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(20);
+    while (m && !state().instantPacing) {
+        const auto now = Clock::now();
+        const auto due = m->stream.nextDue(m->fpga, now, false);
+        if (due <= now || now >= deadline)
+            break;
+        state().wake.wait_until(lock, std::min(due, deadline));
+        m = openModule(handle);
+    }
+    if (!m)
+        return 0;
+    const unsigned long asked = *length;
+    unsigned long got;
+    if (reinterpret_cast<std::uintptr_t>(data) % alignof(uint16_t) == 0) {
+        got = m->stream.take(reinterpret_cast<uint16_t*>(data), asked, m->fpga, state().instantPacing);
+    } else {
+        std::vector<uint16_t> words(asked / 2 + 1);
+        got = m->stream.take(words.data(), asked, m->fpga, state().instantPacing);
+        std::memcpy(data, words.data(), got);
+    }
+    if (got % 2 == 1)
+        data[got - 1] = 0;
+    *length = got;
+    e.args.push_back(static_cast<long>(got));
+    return 1;
 }
 
 } // namespace
@@ -189,7 +227,10 @@ int QuickUsbWriteData(UsbModuleHandle handle, unsigned char* data, unsigned long
                         if (!data)
                             return 0;
                         e.data.assign(data, data + length);
+                        const UnitBlock before = m.fpga.block;
                         const int result = m.fpga.writeBlock(data, length);
+                        if (result)
+                            m.stream.onBlock(before, m.fpga);
                         state().wake.notify_all();
                         return result;
                     });
@@ -199,16 +240,17 @@ int QuickUsbReadData(UsbModuleHandle handle, unsigned char* data, unsigned long*
 {
     return onModule(Op::ReadData, handle,
                     entryFor(Op::ReadData, handle, {length ? static_cast<long>(*length) : -1}),
-                    [&](SimModule& m, JournalEntry& e, Lock&) {
+                    [&](SimModule& m, JournalEntry& e, Lock& lock) {
                         if (!data || !length)
                             return 0;
                         if (m.fpga.readBackRequested() && *length >= 64) {
+                            m.stream.beforeReadBack(m.fpga);
                             m.fpga.readBack(data);
                             *length = 64;
                             e.data.assign(data, data + 64);
                             return 1;
                         }
-                        return 0;  // measured-data stream: not modelled yet
+                        return readStream(handle, data, length, e, lock);
                     });
 }
 

@@ -1,0 +1,33 @@
+// One sweep of the simulated unit: its words as the unit measures them
+// (period count, data words in the unit's order, time count), built from the
+// block the unit runs with and the physics in front of the sensor.
+#ifndef USBSIM_SIMSWEEP_H
+#define USBSIM_SIMSWEEP_H
+
+#include "usbmodule_stream_control.h"
+
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace usbsim::detail {
+
+struct SweepPlan {
+    bool synchronised = false;
+    uint32_t period = 0;     // count-clock ticks of the TTL period
+    double countMHz = 192.0; // count clock
+    double sweepUs = 0.0;    // how long the unit takes for the sweep
+};
+
+// How long one sweep takes the unit, in microseconds: settling delays, two
+// ADC samples per microsecond slot and step, or whole TTL periods.
+double sweepMicroseconds(const UnitBlock& block, uint32_t period, double countMHz);
+
+// The sweep's payload: [period low, high] when synchronised, the data words,
+// then the two time words. Injected faults shape it.
+std::vector<uint16_t> buildSweep(const UnitBlock& block, const SweepPlan& plan, const StreamPhysics& physics,
+                                 StreamLayout layout, const SweepInjection* injection, std::mt19937& rng);
+
+} // namespace usbsim::detail
+
+#endif
