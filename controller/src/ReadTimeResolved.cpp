@@ -196,7 +196,9 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
         }
         if (code == 1) {
             framer.setDataWords(geo.N);
-            framer.sink.start(geo, dataBuf, avgBuf, sweep);
+            // The first sweep goes straight into the sums (avgBuf, column
+            // order); later ones into dataBuf, then added.
+            framer.sink.start(geo, sweep == 0 ? avgBuf : dataBuf, avgBuf, sweep);
             pr = pumpSweep(*this, framer, fr, taken);
             logAnnouncement(framer);
             if (pr == PumpResult::Stopped)
@@ -219,9 +221,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
                 RAFTON_LOG(LOG_WARNING, "Every sample of a sweep half was an invalid-sample code\n");
                 warnedInvalid = true;
             }
-            if (sweep == 0)
-                std::copy(dataBuf, dataBuf + geo.M, avgBuf);
-            else
+            if (sweep > 0)
                 for (uint64_t k = 0; k < geo.M; ++k)
                     avgBuf[k] += dataBuf[k];
             timeSum += framer.timeOfScan();
@@ -241,14 +241,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     }
 
     // Means per bin: grouped bins hold g words per sweep, the last row rem.
-    const uint64_t row = 2 * geo.y;
-    for (uint64_t t = 0; t < geo.x; ++t) {
-        const double words = static_cast<double>(geo.g != 0 ? (t + 1 == geo.x ? geo.rem : geo.g) : 1) * sweeps;
-        const double* src = avgBuf + t * row;
-        double* dst = dataBuf + t * row;
-        for (uint64_t q = 0; q < row; ++q)
-            dst[q] = src[q] / words;
-    }
+    finishBins(geo, avgBuf, sweeps, dataBuf);
     timeOfScan = static_cast<unsigned>(std::min<uint64_t>(timeSum, 0xFFFFFFFFu));
     data = dataBuf;
     xLength = static_cast<unsigned>(geo.x);

@@ -46,20 +46,10 @@ void BinCursor::start(const TrmGeometry& geo)
     g = geo.g;
     rem = geo.rem;
     unit = g != 0 ? g : 1;
-    rowStride = 2 * y;
-    passStride = k * rowStride;
     j = h = pass = t = 0;
     idx = 0;
     binLeft = binWordsOf(0);
     halfChanged = false;
-}
-
-void BinCursor::nextBin()
-{
-    t += k;
-    idx += passStride;
-    settle();
-    binLeft = binWordsOf(t);
 }
 
 // Past the last row of a pass: the next pass starts one row below the
@@ -80,18 +70,20 @@ void BinCursor::settle()
             halfChanged = true;
         }
         t = pass;
-        idx = pass * rowStride + h * y + j;
+        idx = column() * x + pass;
     }
 }
 
-void TrmSink::start(const TrmGeometry& geo, double* out, const double* avgSum, uint32_t sweepsDone)
+void TrmSink::start(const TrmGeometry& geo, double* scratch, const double* avgSum, uint32_t sweepsDone)
 {
     cur_.start(geo);
-    out_ = out;
+    M_ = geo.M;
+    out_ = scratch;
     avg_ = avgSum;
     sweeps_ = sweepsDone;
     binSum_ = 0;
     unresolved_ = false;
+    pending_ = 0;
     halfStarted();
 }
 
@@ -105,28 +97,27 @@ void TrmSink::halfStarted()
 
 int32_t TrmSink::repair()
 {
-    if (sweeps_ > 0)
-        return static_cast<int32_t>(avg_[cur_.idx] / static_cast<double>(cur_.binWordsOf(cur_.t) * sweeps_));
+    if (sweeps_ > 0) {
+        const double sum = avg_[cur_.idx];
+        return static_cast<int32_t>(sum / static_cast<double>(cur_.binWordsOf(cur_.t) * sweeps_));
+    }
     if (!haveLastValid_) {
         // Nothing valid in this half yet: the next valid sample will stand in.
         ++pending_;
         return 0;
     }
-    if (cur_.t >= cur_.k) {
-        const uint64_t row = cur_.t - cur_.k;
-        return static_cast<int32_t>(out_[cur_.idx - cur_.passStride] / static_cast<double>(cur_.binWordsOf(row)));
-    }
+    if (cur_.t >= cur_.k)
+        return static_cast<int32_t>(out_[cur_.idx - cur_.k] / static_cast<double>(cur_.binWordsOf(cur_.t - cur_.k)));
     return lastValid_;
 }
 
 // The first valid sample of a half stands in for the invalid ones before it.
 void TrmSink::resolvePending(int32_t value)
 {
-    // Walk this half again from its start.
     BinCursor replay = cur_;
     replay.pass = 0;
     replay.t = 0;
-    replay.idx = replay.h * replay.y + replay.j;
+    replay.idx = replay.column() * replay.x;
     replay.binLeft = replay.binWordsOf(0);
     for (uint64_t q = 0; q < pending_; ++q) {
         if (replay.idx == cur_.idx)
@@ -138,10 +129,52 @@ void TrmSink::resolvePending(int32_t value)
     pending_ = 0;
 }
 
+// Ungrouped words of one pass up to the first invalid one: one store each.
+std::size_t TrmSink::fastRun(const uint16_t* p, std::size_t n)
+{
+    const uint64_t rowsLeft = (cur_.x - cur_.t + cur_.k - 1) / cur_.k;
+    std::size_t run = static_cast<std::size_t>(std::min<uint64_t>(n, rowsLeft));
+    for (std::size_t q = 0; q < run; ++q)
+        if (isInvalidSample(p[q])) {
+            run = q;
+            break;
+        }
+    if (run == 0)
+        return 0;
+    double* dst = out_ + cur_.idx;
+    const uint64_t k = cur_.k;
+    if (k == 1) {
+        for (std::size_t q = 0; q < run; ++q)
+            dst[q] = static_cast<int16_t>(p[q]);
+    } else {
+        for (std::size_t q = 0; q < run; ++q)
+            dst[q * k] = static_cast<int16_t>(p[q]);
+    }
+    lastValid_ = static_cast<int16_t>(p[run - 1]);
+    haveLastValid_ = true;
+    // Leave the cursor on the run's last bin and let step() move past it.
+    cur_.t += (run - 1) * k;
+    cur_.idx += (run - 1) * k;
+    cur_.binLeft = 1;
+    cur_.step();
+    if (cur_.halfChanged) {
+        cur_.halfChanged = false;
+        halfStarted();
+    }
+    return run;
+}
+
 void TrmSink::consume(const uint16_t* p, std::size_t n)
 {
-    for (std::size_t q = 0; q < n; ++q) {
-        const uint16_t word = p[q];
+    std::size_t q = 0;
+    while (q < n) {
+        if (cur_.g == 0 && pending_ == 0 && haveLastValid_) {
+            const std::size_t done = fastRun(p + q, n - q);
+            q += done;
+            if (done > 0)
+                continue;
+        }
+        const uint16_t word = p[q++];
         int32_t value;
         if (isInvalidSample(word)) {
             value = repair();
@@ -160,6 +193,28 @@ void TrmSink::consume(const uint16_t* p, std::size_t n)
             if (cur_.halfChanged) {
                 cur_.halfChanged = false;
                 halfStarted();
+            }
+        }
+    }
+}
+
+void finishBins(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows)
+{
+    // Blocked transpose: tiles of rows by columns stay in cache both ways.
+    const uint64_t x = geo.x, cols = 2 * geo.y;
+    constexpr uint64_t TILE = 32;
+    const double unit = 1.0 / (static_cast<double>(geo.g != 0 ? geo.g : 1) * sweeps);
+    const double last = 1.0 / (static_cast<double>(geo.g != 0 ? geo.rem : 1) * sweeps);
+    for (uint64_t t0 = 0; t0 < x; t0 += TILE) {
+        const uint64_t t1 = std::min(x, t0 + TILE);
+        for (uint64_t c0 = 0; c0 < cols; c0 += TILE) {
+            const uint64_t c1 = std::min(cols, c0 + TILE);
+            for (uint64_t t = t0; t < t1; ++t) {
+                const double scale = t + 1 == x ? last : unit;
+                double* row = rows + t * cols;
+                const double* from = sums + t;
+                for (uint64_t c = c0; c < c1; ++c)
+                    row[c] = from[c * x] * scale;
             }
         }
     }

@@ -42,7 +42,9 @@ struct TrmGeometry {
 TrmGeometry trmGeometry(uint32_t period, const TrmSettings& s, uint64_t cap = MAX_RESULT_DOUBLES);
 
 // Where the next word of a sweep goes: point j, half h, pass, row t, and the
-// words left in the current bin.
+// words left in the current bin. Bins of a sweep are kept column by column
+// (all rows of one half of one point together), so a pass writes with a
+// stride of k doubles instead of a whole row.
 struct BinCursor {
     void start(const TrmGeometry& geo);
     // Moves on by one word; true when that word closed its bin.
@@ -54,27 +56,34 @@ struct BinCursor {
         return true;
     }
     uint64_t binWordsOf(uint64_t row) const { return (g != 0 && row == x - 1) ? rem : unit; }
+    uint64_t column() const { return h * y + j; }
+    void nextBin()
+    {
+        t += k;
+        idx += k;
+        if (t >= x)
+            settle();
+        binLeft = binWordsOf(t);
+    }
 
     uint64_t y = 0, k = 1, x = 0, g = 0, rem = 0, unit = 1;
-    uint64_t rowStride = 0, passStride = 0;
     uint64_t j = 0, h = 0, pass = 0, t = 0;
-    uint64_t idx = 0;
+    uint64_t idx = 0; // column * x + t
     uint64_t binLeft = 0;
     bool halfChanged = false;
 
 private:
-    void nextBin();
     void settle();
 };
 
-// One sweep into `out` (M doubles, each bin written once per complete
-// sweep). Invalid samples are repaired: in a later sweep by the bin's mean
-// over the earlier ones (avgSum holds their sums); in the first sweep by the
-// bin k rows back, else the last valid sample of the same half, else the
-// next valid one.
+// One sweep into M doubles kept column by column (each bin written once per
+// complete sweep). Invalid samples are repaired: in a later sweep by the
+// bin's mean over the earlier ones (avgSum holds their sums, in the same
+// column order); in the first sweep by the bin k rows back, else the last
+// valid sample of the same half, else the next valid one.
 class TrmSink {
 public:
-    void start(const TrmGeometry& geo, double* out, const double* avgSum, uint32_t sweepsDone);
+    void start(const TrmGeometry& geo, double* scratch, const double* avgSum, uint32_t sweepsDone);
     void consume(const uint16_t* p, std::size_t n);
     // A half of the first sweep held no valid sample at all.
     bool unresolved() const { return unresolved_; }
@@ -83,8 +92,10 @@ private:
     int32_t repair();
     void resolvePending(int32_t value);
     void halfStarted();
+    std::size_t fastRun(const uint16_t* p, std::size_t n);
 
     BinCursor cur_;
+    uint64_t M_ = 0;
     double* out_ = nullptr;
     const double* avg_ = nullptr;
     uint32_t sweeps_ = 0;
@@ -94,6 +105,11 @@ private:
     uint64_t pending_ = 0;
     bool unresolved_ = false;
 };
+
+// The result rows from the column-ordered sums of `sweeps` sweeps: x rows of
+// the y voltages and y currents, each bin's sum divided by its words (g, the
+// last row rem, ungrouped 1) times the sweeps.
+void finishBins(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows);
 
 } // namespace rafton
 

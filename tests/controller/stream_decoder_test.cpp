@@ -297,10 +297,14 @@ namespace {
 std::vector<double> decodeTrm(const TrmGeometry& g, const std::vector<uint16_t>& data,
                               const std::vector<double>& avgSum = {}, uint32_t sweepsDone = 0)
 {
-    std::vector<double> out(g.M, -1.0);
+    std::vector<double> scratch(g.M, -1.0), out(g.M, -1.0);
     TrmSink sink;
-    sink.start(g, out.data(), avgSum.empty() ? nullptr : avgSum.data(), sweepsDone);
+    sink.start(g, scratch.data(), avgSum.empty() ? nullptr : avgSum.data(), sweepsDone);
     sink.consume(data.data(), data.size());
+    // Sums back in rows, undivided: finishBins with the bins' own word counts removed.
+    for (uint64_t t = 0; t < g.x; ++t)
+        for (uint64_t col = 0; col < 2 * g.y; ++col)
+            out[t * 2 * g.y + col] = scratch[col * g.x + t];
     return out;
 }
 
@@ -376,7 +380,7 @@ TEST(TrmDecoder, InvalidSamplesAreRepaired)
 
     // A later sweep: the bin's mean over the earlier sweeps (two sweeps summed to 21 -> 10).
     std::vector<double> sums(g1.M, 0.0);
-    sums[2 * 3] = 21.0;
+    sums[3] = 21.0; // column order: voltage of point 0, row 3
     out = decodeTrm(g1, {1, 2, 3, bad, 5, 6, 7, 8, 1, 2, 3, 4, 5, 6, 7, 8}, sums, 2);
     EXPECT_EQ(out[2 * 3], 10.0);
 }
