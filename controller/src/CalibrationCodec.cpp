@@ -3,7 +3,9 @@
 #include "RaftonCntrl.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -283,7 +285,8 @@ int32_t serialTextDate(const char* devName)
     t.tm_mon = (digits[2] - '0') * 10 + (digits[3] - '0') - 1;
     t.tm_mday = 1;
     const std::time_t made = std::mktime(&t);
-    if (made == static_cast<std::time_t>(-1))
+    // The record keeps 32-bit seconds: a date they cannot hold has none.
+    if (made == static_cast<std::time_t>(-1) || made > INT32_MAX || made < INT32_MIN)
         return 0;
     return static_cast<int32_t>(made);
 }
