@@ -271,6 +271,8 @@ std::vector<uint8_t> encodeRecord(const CalibrationImage& img)
 
 int32_t serialTextDate(const char* devName)
 {
+    if (strnlen(devName, 20) < 10)
+        return 0;
     char digits[4];
     for (int i = 0; i < 4; ++i) {
         digits[i] = devName[6 + i];

@@ -59,7 +59,8 @@ std::vector<uint8_t> encodeRecord(const CalibrationImage& image);
 
 // Manufacturing date of formats 10 and 11: the first of the month whose
 // two-digit year and month stand at characters 6 to 9 of the serial text, in
-// local time; 0 when they are no digits or the date cannot be made.
+// local time; 0 when they are no digits or the date cannot be made. Reads at
+// most the 20 characters of the serial field.
 int32_t serialTextDate(const char* devName);
 
 // Length of the write chunk at memory address: at most 32 bytes, never past
