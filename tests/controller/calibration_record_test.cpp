@@ -514,3 +514,51 @@ TEST_F(CalibrationRecordTest, PrintShowsTheImage)
 }
 
 } // namespace
+
+namespace {
+
+// Whatever bytes the memory holds, decoding either refuses them or gives an
+// image of finite values with usable gains and ordered limits.
+TEST(CalibrationCodec, ArbitraryBytesNeverGiveAnUnusableImage)
+{
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    auto next = [&] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    int accepted = 0;
+    for (int round = 0; round < 3000; ++round) {
+        RecordValues v;
+        v.version = 10 + round % 3;
+        std::vector<uint8_t> record = buildRecord(v);
+        // Spoil a few bytes, sometimes many.
+        const int spoils = round % 5 == 0 ? 200 : 1 + static_cast<int>(next() % 6);
+        for (int i = 0; i < spoils; ++i)
+            record[8 + next() % (record.size() - 8)] = static_cast<uint8_t>(next());
+        rafton::CalibrationImage image;
+        std::string bad;
+        if (!rafton::decodeRecord(record.data(), record.size(), image, bad)) {
+            EXPECT_FALSE(bad.empty());
+            continue;
+        }
+        ++accepted;
+        EXPECT_EQ(image.devName[19], '\0');
+        for (auto& range : image.vRange)
+            EXPECT_LE(range[0], range[1]);
+        for (auto& pair : image.cal_dac)
+            EXPECT_TRUE(std::isfinite(pair[0]) && std::isfinite(pair[1]) && pair[1] != 0.0);
+        EXPECT_TRUE(std::isfinite(image.cal_adc_v[1]) && image.cal_adc_v[1] != 0.0);
+        for (auto& pair : image.cal_adc_i)
+            EXPECT_TRUE(std::isfinite(pair[0]) && std::isfinite(pair[1]) && pair[1] != 0.0);
+    }
+    EXPECT_GT(accepted, 100);  // the spoiling left many records readable
+    // A record shorter than its format is refused, never read past.
+    const std::vector<uint8_t> record = buildFormat12(RecordValues{});
+    rafton::CalibrationImage image;
+    std::string bad;
+    EXPECT_FALSE(rafton::decodeRecord(record.data(), 367, image, bad));
+}
+
+} // namespace
