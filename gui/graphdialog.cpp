@@ -5,7 +5,7 @@
 #include <QSettings>
 
 #include "graphdialogvalues.h"
-#include "settingsfile.h"
+#include "appconstants.h"
 
 using namespace graphdialog;
 
@@ -208,7 +208,7 @@ void GraphDialog::setDefPlotLines()
 
 void GraphDialog::writeSettings(QString fileName)
 {
-    QSettings settings(fileName.isEmpty() ? QStringLiteral(CONF_FILE) : fileName, QSettings::IniFormat);
+    QSettings settings(fileName.isEmpty() ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
     settings.beginGroup(kGroup);
     settings.setValue("geometry", saveGeometry());
     settings.setValue("dialogTab", ui.dialogTab->currentIndex());
@@ -257,7 +257,7 @@ void GraphDialog::writeSettings(QString fileName)
 void GraphDialog::readSettings(QString fileName)
 {
     const bool ownFile = fileName.isEmpty();
-    QSettings settings(ownFile ? QStringLiteral(CONF_FILE) : fileName, QSettings::IniFormat);
+    QSettings settings(ownFile ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
     settings.beginGroup(kGroup);
     // Window placement and page belong to this desktop, not to a data set.
     if (ownFile) {

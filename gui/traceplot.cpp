@@ -1,6 +1,7 @@
 #include "traceplot.h"
 
 #include "appconstants.h"
+#include "graphdialog.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -15,6 +16,7 @@ TracePlot::TracePlot(QWidget* parent)
         [this](double value) { emit ionFluxDensityChanged(value); },
         [this](quint64 bytes) { reportAllocationFailure(bytes); },
     });
+    buildView();
     // The plot redraws only where this class asks for it.
     setAutoReplot(false);
 }
@@ -23,6 +25,7 @@ TracePlot::~TracePlot()
 {
     // Curves die with the plot; none may read an array after the store is gone.
     releaseCurveData();
+    tearDownView();
     store.setHooks({});
 }
 
@@ -61,8 +64,9 @@ void TracePlot::removePoints(int start, int end)
 
 void TracePlot::setRemPoints(int start, int end)
 {
-    // The graph dialog's spin boxes hold 0 to 100.
-    removePoints(std::clamp(start, 0, 100), std::clamp(end, 0, 100));
+    // The graph dialog's spin boxes clamp to 0 to 100 and send the values
+    // back through removePoints, so dialog and plot agree.
+    graphDialog->setRemPoints(start, end);
 }
 
 void TracePlot::setAverageFromFile(double* data, uint count, uint avgCount)
@@ -114,19 +118,4 @@ void TracePlot::reportAllocationFailure(quint64 bytes)
     QMessageBox::critical(this, QString::fromLatin1(APP_TITLE),
                           QStringLiteral("Failed to allocate dynamic memory of %1 Bytes").arg(bytes),
                           QMessageBox::Ok);
-}
-
-void TracePlot::releaseCurveData()
-{
-    // No curve exists yet; the drawing side empties its curves here.
-}
-
-void TracePlot::updateFramePanel()
-{
-    // The frame selector belongs to the drawing side.
-}
-
-void TracePlot::updatePlot()
-{
-    replot();
 }

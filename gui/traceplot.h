@@ -11,7 +11,16 @@
 
 #include <qwt_plot.h>
 
+#include <QPen>
+#include <QSize>
+#include <QString>
 #include <QtGlobal>
+
+class GraphDialog;
+class QLabel;
+class QScrollBar;
+class QwtPlotCurve;
+class QwtPlotGrid;
 
 class TracePlot : public QwtPlot
 {
@@ -49,6 +58,21 @@ public:
     // Hands the data of the current frame to the curves and redraws.
     void updatePlot();
 
+    // Shows the current curves, the derivative curves, both or neither, and
+    // sets the axis titles and scale engines to match.
+    void enableCurves(bool showI, bool showdI);
+    // DisplayMode: 0 newest trace, 1 average, 2 every stored trace.
+    void setDispMode(int mode);
+    void writeGraphSettings(QString fileName);
+    void readGraphSettings(QString fileName);
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The frame selector and the frame time, placed on the canvas; the plot
+    // page drives them (it connects the scroll bar and sets the label text).
+    QLabel* timeLabel = nullptr;
+    QScrollBar* frameScrollBar = nullptr;
+
 public slots:
     int addData(double* data, uint xLength, uint yLength, bool redraw);
     int addData(double* data, uint xLength, uint yLength);
@@ -56,6 +80,20 @@ public slots:
     void clearData();
     void removePoints(int start, int end);
     void setDerivativeMethod(int method);
+
+    // Settings from the graph dialog.
+    void setFixedScales(double min_U, double max_U, double min_I, double max_I, double min_dI, double max_dI);
+    void setScalesType(bool log_U, bool log_I, bool log_dI);
+    void setAutoScaleMode(char mode);
+    void enableGrid(bool xMaj, bool xMin, bool yMaj, bool yMin);
+    void setGridMaxInt(int bottomMaj, int bottomMin, int leftMaj, int leftMin, int rightMaj, int rightMin);
+    void setPlotStyleLines(QPen& pen_I, int symbol_I, QSize size_I, bool fit_I, QPen& pen_dI, int symbol_dI,
+                           QSize size_dI, bool fit_dI);
+    void setAntialiasing(bool on);
+
+    void openGraphDialog();
+    // Freezes the axes at the view shown while the zoomer works.
+    void setZoomMode(bool on);
 
 signals:
     void ionFluxDensityChanged(double value);
@@ -70,5 +108,36 @@ private:
     // Shows the frame selector for time-resolved data and hides it otherwise.
     void updateFramePanel();
 
+    // Builds the canvas, grid, axes, curves, overlays and the graph dialog.
+    void buildView();
+    void buildOverlays();
+    // Stops the dialog reaching a plot being destroyed and deletes the curves
+    // that are not attached (attached ones the plot deletes itself).
+    void tearDownView();
+    void connectGraphDialog();
+    void scaleAxes();
+    void reportAxisLimits();
+    void setCurveData(QwtPlotCurve* curve, const double* trace, const double* derivative, bool derivativeCurve);
+
     TraceStore store;
+
+    int dispMode = 0;
+    bool showI = true;
+    bool showdI = true;
+    bool log_U = false;
+    bool log_I = false;
+    bool log_dI = false;
+    char autoScaleMode = 2;
+    bool zoomMode = false;
+    // Limits of fixed scaling; first set when fixed scaling is switched on.
+    TraceRanges fixedScales;
+
+    QwtPlotGrid* grid = nullptr;
+    QwtPlotCurve* avgCurveI = nullptr;
+    QwtPlotCurve* avgCurvedI = nullptr;
+    QwtPlotCurve* curvesI[TraceStore::maxSlots] = {};
+    QwtPlotCurve* curvesdI[TraceStore::maxSlots] = {};
+    GraphDialog* graphDialog = nullptr;
+    QWidget* framePanel = nullptr;
+    QLabel* dispLabel = nullptr;
 };
