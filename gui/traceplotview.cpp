@@ -175,6 +175,9 @@ void TracePlot::updateFramePanel()
 {
     const uint frames = store.xLength();
     if (frames <= 1 && !framePanel->isHidden()) {
+        // The selector goes back to frame 1 too, so the time shown beside it
+        // (which follows the selector) is that of frame 0.
+        frameScrollBar->setValue(frameScrollBar->minimum());
         setCurrentFrame(0);
         framePanel->hide();
     } else if (frames >= 2 && framePanel->isHidden()) {

@@ -367,10 +367,18 @@ TEST_F(TracePlotView, FramePanelOnlyForTimeResolvedData)
     EXPECT_FALSE(panel->isHidden());
     EXPECT_EQ(plot->frameScrollBar->maximum(), 10);
     EXPECT_EQ(plot->frameScrollBar->minimum(), 1);
+    plot->frameScrollBar->setValue(7);
     plot->setCurrentFrame(6);
+    // Fewer frames: the selector and the frame shown stay within them.
+    scan.frames = 4;
+    add(scan);
+    EXPECT_EQ(plot->frameScrollBar->maximum(), 4);
+    EXPECT_EQ(plot->frameScrollBar->value(), 4);
+    EXPECT_EQ(plot->traceStore().currentFrame(), 3u);
     add({});
     EXPECT_TRUE(panel->isHidden());
     EXPECT_EQ(plot->traceStore().currentFrame(), 0u);
+    EXPECT_EQ(plot->frameScrollBar->value(), 1) << "the time label follows the selector to frame 0";
 }
 
 TEST_F(TracePlotView, OverlaysFollowCanvasResize)
