@@ -296,6 +296,9 @@ void TracePlot::reportAxisLimits()
 void TracePlot::setAutoScaleMode(char mode)
 {
     if (mode == 0 && autoScaleMode != 0) {
+        // Before the first redraw the axes hold no divisions yet (0 to 0);
+        // freeze what the next redraw would show instead.
+        updateAxes();
         captureFixedScales(fixedScales, showI, showdI, shownLimits(*this, QwtPlot::xBottom),
                            shownLimits(*this, QwtPlot::yLeft), shownLimits(*this, QwtPlot::yRight));
         graphDialog->setScales(fixedScales.min_U, fixedScales.max_U, fixedScales.min_I, fixedScales.max_I,
@@ -325,6 +328,7 @@ void TracePlot::setZoomMode(bool on)
 {
     zoomMode = on;
     if (on) {
+        updateAxes();
         for (int axis : kPlotAxes) {
             const AxisLimits shown = shownLimits(*this, axis);
             setAxisScale(axis, shown.min, shown.max);

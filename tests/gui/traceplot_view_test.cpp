@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 
 #include <qwt_plot_canvas.h>
@@ -522,4 +523,63 @@ TEST_F(TracePlotView, GrabbedImageShowsCanvasAndCurves)
     EXPECT_GT(counts[qRgb(50, 50, 50)], area / 2) << "canvas background";
     EXPECT_GT(counts[qRgb(255, 100, 177)], 100) << "current curve";
     EXPECT_GT(counts[qRgb(0, 128, 255)], 100) << "derivative curve";
+}
+
+TEST_F(TracePlotView, SmartEnvelopeSpansEveryStoredTrace)
+{
+    plot->setDispMode(2);
+    SyntheticScan scan;
+    scan.frames = 3;
+    add(scan);
+    SyntheticScan larger = scan;
+    larger.scale = 2.0;
+    add(larger);
+    add(scan);
+    const TraceRanges& big = plot->traceStore().ranges(1);
+    const TraceRanges& newest = plot->traceStore().ranges(0);
+    ASSERT_GT(big.max_I, newest.max_I);
+    expectLimits(limits(QwtPlot::yRight), std::min(big.min_I, newest.min_I), big.max_I, "current");
+    expectLimits(limits(QwtPlot::yLeft), std::min(big.min_dI, newest.min_dI),
+                 std::max(big.max_dI, newest.max_dI), "derivative");
+}
+
+TEST_F(TracePlotView, RestoredFixedScalingStartsFromTheAxesShown)
+{
+    plot.reset();
+    {
+        QSettings settings("veltor.ini", QSettings::IniFormat);
+        settings.beginGroup("GraphDialog");
+        settings.setValue("autoScale", false);
+        settings.setValue("min_U", 5.0);
+        settings.setValue("max_U", 50.0);
+    }
+    plot = std::make_unique<TracePlot>(nullptr);
+    // The plot starts in smart scaling, so switching to fixed captures its
+    // own axes before the stored limits could be sent.
+    const auto bottom = limits(QwtPlot::xBottom);
+    EXPECT_LT(bottom.min, bottom.max) << "never an empty view";
+    EXPECT_LT(limits(QwtPlot::yLeft).min, limits(QwtPlot::yLeft).max);
+    EXPECT_EQ(dialogChild<QLineEdit>("minEdit_U")->text(), QString::number(bottom.min, 'g', 10));
+    EXPECT_EQ(dialogChild<QLineEdit>("maxEdit_U")->text(), QString::number(bottom.max, 'g', 10));
+    add({});
+    expectLimits(limits(QwtPlot::xBottom), bottom.min, bottom.max, "fixed at the captured view");
+}
+
+TEST(PlotLayout, SymbolIndexToQwtStyle)
+{
+    const std::pair<int, int> cases[] = {{0, QwtSymbol::NoSymbol}, {1, QwtSymbol::Ellipse}, {2, QwtSymbol::Rect},
+                                         {3, QwtSymbol::Diamond},   {15, QwtSymbol::Hexagon}, {-1, QwtSymbol::NoSymbol},
+                                         {16, QwtSymbol::NoSymbol}};
+    for (const auto& [index, style] : cases)
+        EXPECT_EQ(plotlayout::symbolStyle(index), style) << index;
+}
+
+TEST(PlotLayout, ScalingInForce)
+{
+    using plotlayout::Scaling;
+    EXPECT_EQ(plotlayout::scalingInForce(0, 10), Scaling::fixed);
+    EXPECT_EQ(plotlayout::scalingInForce(1, 10), Scaling::automatic);
+    EXPECT_EQ(plotlayout::scalingInForce(2, 1), Scaling::automatic);
+    EXPECT_EQ(plotlayout::scalingInForce(2, 2), Scaling::smart);
+    EXPECT_EQ(plotlayout::scalingInForce(7, 5), Scaling::smart);
 }
