@@ -2,20 +2,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // Two sweep points at the same voltage (a stuck DAC step, a repeated point
 // of a there-and-back sweep) carry no slope information; 0 keeps NaN and
-// infinity off the axes, out of the flux and out of the files.
+// infinity off the axes, out of the flux and out of the files. Written
+// without branches so the loops over a sweep vectorise.
 inline double slope(double dI, double dU)
 {
-    if (dU == 0.0)
-        return 0.0;
     const double q = dI / dU;
-    return std::isfinite(q) ? q : 0.0;
+    const bool usable = (dU != 0.0) & (std::abs(q) <= std::numeric_limits<double>::max());
+    return usable ? q : 0.0;
 }
 
 struct MethodLimits
@@ -53,44 +58,78 @@ int deriveFrames(const double* src, double* dst, uint n, uint frames, MethodLimi
     return 1;
 }
 
-// Symmetric window of half-width k over the run of points p to q; the window
-// narrows near the run's ends so it never reaches past them.
-void windowRun(const double* U, const double* I, double* D, uint p, uint q, uint k)
+// One point of a run of L points starting at p, at local position r, with
+// the window narrowed to what both sides of the run offer.
+inline double windowPoint(const double* U, const double* I, uint p, uint L, uint r, uint k)
+{
+    const uint i = p + r;
+    const uint w = std::min(std::min(r, L - 1 - r), k);
+    if (w == 0) {
+        return r == 0 ? slope(I[p + 1] - I[p], U[p + 1] - U[p])
+                      : slope(I[i] - I[i - 1], U[i] - U[i - 1]);
+    }
+    double sumI = 0.0;
+    double sumU = 0.0;
+    for (uint m = 1; m <= w; ++m) {
+        sumI += I[i + m] - I[i - m];
+        sumU += U[i + m] - U[i - m];
+    }
+    return slope(sumI, sumU);
+}
+
+// Points whose window has its full half-width K; the same sums in the same
+// order as windowPoint, unrolled.
+template <uint K>
+void windowInterior(const double* __restrict U, const double* __restrict I, double* __restrict D,
+                    std::ptrdiff_t first, std::ptrdiff_t last)
+{
+    for (std::ptrdiff_t i = first; i < last; ++i) {
+        double sumI = 0.0;
+        double sumU = 0.0;
+        for (std::ptrdiff_t m = 1; m <= std::ptrdiff_t(K); ++m) {
+            sumI += I[i + m] - I[i - m];
+            sumU += U[i + m] - U[i - m];
+        }
+        D[i] = slope(sumI, sumU);
+    }
+}
+
+// Symmetric window of half-width K over the run of points p to q; the
+// window narrows near the run's ends so it never reaches past them.
+template <uint K>
+void windowRun(const double* U, const double* I, double* D, uint p, uint q)
 {
     const uint L = q - p + 1;
     if (L < 2) {
         D[p] = 0.0;
         return;
     }
-    for (uint r = 0; r < L; ++r) {
-        const uint i = p + r;
-        const uint w = std::min({r, L - 1 - r, k});
-        if (w >= 1) {
-            double sumI = 0.0;
-            double sumU = 0.0;
-            for (uint m = 1; m <= w; ++m) {
-                sumI += I[i + m] - I[i - m];
-                sumU += U[i + m] - U[i - m];
-            }
-            D[i] = slope(sumI, sumU);
-        } else if (r == 0) {
-            D[i] = slope(I[p + 1] - I[p], U[p + 1] - U[p]);
-        } else {
-            D[i] = slope(I[q] - I[q - 1], U[q] - U[q - 1]);
-        }
+    // Local positions K to L-1-K carry the full window.
+    const uint lo = std::min(K, L);
+    const uint hi = L > K ? L - K : 0;
+    if (lo >= hi) {
+        for (uint r = 0; r < L; ++r)
+            D[p + r] = windowPoint(U, I, p, L, r, K);
+        return;
     }
+    for (uint r = 0; r < lo; ++r)
+        D[p + r] = windowPoint(U, I, p, L, r, K);
+    windowInterior<K>(U, I, D, p + lo, p + hi);
+    for (uint r = hi; r < L; ++r)
+        D[p + r] = windowPoint(U, I, p, L, r, K);
 }
 
-int windowMethod(const double* src, double* dst, uint n, uint frames, uint k, MethodLimits limits)
+template <uint K>
+int windowMethod(const double* src, double* dst, uint n, uint frames, MethodLimits limits)
 {
     return deriveFrames(src, dst, n, frames, limits,
-                        [k](const double* U, const double* I, double* D, uint n, bool turn) {
+                        [](const double* U, const double* I, double* D, uint n, bool turn) {
                             if (turn) {
                                 // No window may straddle the turn of the sweep.
-                                windowRun(U, I, D, 0, n / 2 - 1, k);
-                                windowRun(U, I, D, n / 2, n - 1, k);
+                                windowRun<K>(U, I, D, 0, n / 2 - 1);
+                                windowRun<K>(U, I, D, n / 2, n - 1);
                             } else {
-                                windowRun(U, I, D, 0, n - 1, k);
+                                windowRun<K>(U, I, D, 0, n - 1);
                             }
                         });
 }
@@ -132,17 +171,17 @@ int derivMethod2(const double* src, double* dst, uint n, uint frames)
 
 int derivMethod3(const double* src, double* dst, uint n, uint frames)
 {
-    return windowMethod(src, dst, n, frames, 2, {4, 8});
+    return windowMethod<2>(src, dst, n, frames, {4, 8});
 }
 
 int derivMethod4(const double* src, double* dst, uint n, uint frames)
 {
-    return windowMethod(src, dst, n, frames, 3, {6, 12});
+    return windowMethod<3>(src, dst, n, frames, {6, 12});
 }
 
 int derivMethod5(const double* src, double* dst, uint n, uint frames)
 {
-    return windowMethod(src, dst, n, frames, 4, {8, 16});
+    return windowMethod<4>(src, dst, n, frames, {8, 16});
 }
 
 DerivativeFunction derivativeForMethod(int method)
@@ -163,20 +202,84 @@ DerivativeFunction derivativeForMethod(int method)
 
 namespace {
 
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Smallest and largest finite value of a stretch of samples.
 struct Span
 {
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
+    double lo = kInf;
+    double hi = -kInf;
 
-    void widen(double v)
+    void merge(double otherLo, double otherHi)
     {
-        if (!std::isfinite(v))
-            return;
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
+        lo = otherLo < lo ? otherLo : lo;
+        hi = otherHi > hi ? otherHi : hi;
     }
     bool empty() const { return lo > hi; }
 };
+
+// Running extremes of a stretch, `x < lo ? x : lo` and `x > hi ? x : hi`: a
+// NaN never passes the comparison, so it drops out by itself.
+#if defined(__SSE2__)
+// minpd/maxpd compute exactly these expressions, two lanes at a time; four
+// accumulators keep the comparisons from waiting on one another.
+void rawExtremes(const double* v, std::size_t n, double& lo, double& hi)
+{
+    __m128d lo4[4], hi4[4];
+    for (int a = 0; a < 4; ++a) {
+        lo4[a] = _mm_set1_pd(kInf);
+        hi4[a] = _mm_set1_pd(-kInf);
+    }
+    std::size_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        for (int a = 0; a < 4; ++a) {
+            const __m128d x = _mm_loadu_pd(v + j + 2 * a);
+            lo4[a] = _mm_min_pd(x, lo4[a]);
+            hi4[a] = _mm_max_pd(x, hi4[a]);
+        }
+    }
+    double l[8], h[8];
+    for (int a = 0; a < 4; ++a) {
+        _mm_storeu_pd(l + 2 * a, lo4[a]);
+        _mm_storeu_pd(h + 2 * a, hi4[a]);
+    }
+    lo = kInf;
+    hi = -kInf;
+    for (int a = 0; a < 8; ++a) {
+        lo = l[a] < lo ? l[a] : lo;
+        hi = h[a] > hi ? h[a] : hi;
+    }
+    for (; j < n; ++j) {
+        lo = v[j] < lo ? v[j] : lo;
+        hi = v[j] > hi ? v[j] : hi;
+    }
+}
+#else
+void rawExtremes(const double* v, std::size_t n, double& lo, double& hi)
+{
+    lo = kInf;
+    hi = -kInf;
+    for (std::size_t j = 0; j < n; ++j) {
+        lo = v[j] < lo ? v[j] : lo;
+        hi = v[j] > hi ? v[j] : hi;
+    }
+}
+#endif
+
+// An infinity does pass the comparisons, so a stretch whose extremes come
+// out infinite is gone over again without its infinite values.
+void widen(Span& span, const double* v, std::size_t n)
+{
+    Span s;
+    rawExtremes(v, n, s.lo, s.hi);
+    if (s.lo == -kInf || s.hi == kInf) {
+        s = Span{};
+        for (std::size_t k = 0; k < n; ++k)
+            if (std::isfinite(v[k]))
+                s.merge(v[k], v[k]);
+    }
+    span.merge(s.lo, s.hi);
+}
 
 } // namespace
 
@@ -189,15 +292,14 @@ TraceRanges computeTraceRanges(const double* trace, const double* dIdV, uint yLe
     if (first >= end || xLength == 0)
         return r;
     Span u, i, d;
+    const std::uint64_t count = end - first;
     for (std::uint64_t f = 0; f < xLength; ++f) {
         const double* U = trace + 2 * static_cast<std::uint64_t>(yLength) * f;
         const double* I = U + yLength;
         const double* D = dIdV + static_cast<std::uint64_t>(yLength) * f;
-        for (std::uint64_t j = first; j < end; ++j) {
-            u.widen(U[j]);
-            i.widen(I[j]);
-            d.widen(D[j]);
-        }
+        widen(u, U + first, count);
+        widen(i, I + first, count);
+        widen(d, D + first, count);
     }
     if (!u.empty()) {
         // Whole volts outward, so the axis always shows every point.

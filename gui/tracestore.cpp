@@ -88,6 +88,31 @@ void TraceStore::turnRing()
     ranges_[0] = ranges;
 }
 
+namespace {
+
+void accumulate(double* __restrict sum, double* __restrict avg, const double* __restrict data, std::uint64_t size,
+                double count)
+{
+    for (std::uint64_t i = 0; i < size; ++i) {
+        sum[i] += data[i];
+        avg[i] = sum[i] / count;
+    }
+}
+
+void addInto(double* __restrict avg, const double* __restrict trace, std::uint64_t size)
+{
+    for (std::uint64_t i = 0; i < size; ++i)
+        avg[i] += trace[i];
+}
+
+void divideBy(double* avg, std::uint64_t size, double count)
+{
+    for (std::uint64_t i = 0; i < size; ++i)
+        avg[i] /= count;
+}
+
+} // namespace
+
 void TraceStore::updateAverage()
 {
     const std::uint64_t size = 2 * static_cast<std::uint64_t>(yLength_) * xLength_;
@@ -97,24 +122,15 @@ void TraceStore::updateAverage()
             std::copy(data, data + size, sumTrace_);
             std::copy(data, data + size, avgTrace_);
         } else {
-            const double count = avgCount_;
-            for (std::uint64_t i = 0; i < size; ++i) {
-                sumTrace_[i] += data[i];
-                avgTrace_[i] = sumTrace_[i] / count;
-            }
+            accumulate(sumTrace_, avgTrace_, data, size, avgCount_);
         }
     } else {
         // Summed slot by slot, newest first, so every element adds in the
         // same order as a sum over the slots taken one element at a time.
-        std::copy(traces_[0], traces_[0] + size, avgTrace_);
-        for (uint s = 1; s < stored_; ++s) {
-            const double* t = traces_[s];
-            for (std::uint64_t i = 0; i < size; ++i)
-                avgTrace_[i] += t[i];
-        }
-        const double count = stored_;
-        for (std::uint64_t i = 0; i < size; ++i)
-            avgTrace_[i] /= count;
+        std::copy(data, data + size, avgTrace_);
+        for (uint s = 1; s < stored_; ++s)
+            addInto(avgTrace_, traces_[s], size);
+        divideBy(avgTrace_, size, stored_);
     }
     averageValid_ = true;
 }
