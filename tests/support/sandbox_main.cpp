@@ -11,9 +11,6 @@
 
 #ifdef VELTOR_TEST_WITH_QAPP
 #include <QApplication>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 #endif
 
 namespace {
@@ -54,15 +51,7 @@ int main(int argc, char** argv)
     tzset();
 #ifdef VELTOR_TEST_WITH_QAPP
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-#if defined(__SANITIZE_ADDRESS__)
-    // Qt 5's offscreen platform never frees the screen it creates at start-up;
-    // only that start-up is kept out of the leak report.
-    __lsan_disable();
-#endif
     QApplication app(argc, argv);
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
 #endif
     const int result = RUN_ALL_TESTS();
     std::error_code ignored;
