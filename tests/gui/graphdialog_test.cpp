@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -178,6 +179,10 @@ TEST_F(GraphDialogFormTest, RangesAndComboItems)
 TEST_F(GraphDialogTest, EmptySettingsFileGivesDefaults)
 {
     GraphDialog dialog(nullptr);
+    // The dialog registers the program's compiled-in images.
+    EXPECT_FALSE(dialog.windowIcon().pixmap(32, 32).isNull());
+    EXPECT_EQ(QPixmap(":/images/appIcon").size(), QSize(64, 64));
+    EXPECT_EQ(QPixmap(":/images/logo").size(), QSize(256, 72));
     for (const char* name : {"minEdit_I", "maxEdit_I", "minEdit_dI", "maxEdit_dI", "minEdit_U", "maxEdit_U"}) {
         EXPECT_EQ(child<QLineEdit>(dialog, name)->text(), "0") << name;
         EXPECT_FALSE(child<QLineEdit>(dialog, name)->isEnabled()) << name;
