@@ -13,7 +13,14 @@ using namespace rafton;
 namespace {
 
 // The code of 0 V: the DAC pair's offset, truncated toward zero, low 16 bits.
-uint16_t zeroVoltCode(double offset) { return static_cast<uint16_t>(static_cast<int64_t>(offset)); }
+// An offset beyond the 64-bit range (or not a number) has no code; it gives
+// 0 V's code 0 rather than an undefined conversion.
+uint16_t zeroVoltCode(double offset)
+{
+    if (!(offset > -9.2e18 && offset < 9.2e18))
+        return 0;
+    return static_cast<uint16_t>(static_cast<int64_t>(offset));
+}
 
 } // namespace
 
@@ -97,7 +104,8 @@ bool RaftonCntrl::readFpgaConfigParameters()
     // cleared on every path that set it.
     uint8_t incoming[CONFIG_PACKET_SIZE];
     unsigned long length = CONFIG_PACKET_SIZE;
-    if (!QuickUsbReadData(qHandle, incoming, &length)) {
+    // A read that hands back fewer bytes than the block holds is a failed read.
+    if (!QuickUsbReadData(qHandle, incoming, &length) || length != CONFIG_PACKET_SIZE) {
         if (setHere)
             read_csr_md = false;
         RAFTON_LOG(LOG_ERROR, "Failed to read data from Fpga\n");

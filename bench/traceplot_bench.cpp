@@ -1,0 +1,87 @@
+// One acquisition into the trace store (copy into the ring, derivative of
+// the new trace, average, derivative of the average, ranges, flux) against
+// a plain copy of the same buffer. Read the ratio: it should stay flat as
+// the ring fills and grow only with frames × points.
+#include "tracestore.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<double> acquisition(unsigned frames, unsigned points)
+{
+    std::vector<double> data(2ull * frames * points);
+    for (unsigned f = 0; f < frames; ++f) {
+        double* U = data.data() + 2ull * points * f;
+        double* I = U + points;
+        for (unsigned i = 0; i < points; ++i) {
+            U[i] = -10.0 + 60.0 * i / points;
+            I[i] = 2e-6 * 0.5 * (1.0 - std::tanh((U[i] - 20.0 - 0.01 * f) / 3.0)) + 1e-9 * std::sin(i * 1.7);
+        }
+    }
+    return data;
+}
+
+void BM_CopyBaseline(benchmark::State& state)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    const auto points = static_cast<unsigned>(state.range(1));
+    const auto data = acquisition(frames, points);
+    std::vector<double> target(data.size());
+    for (auto _ : state) {
+        std::copy(data.begin(), data.end(), target.begin());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size() * sizeof(double));
+}
+
+// avgEnv as setAvgEnv takes it: 0 cumulative (ring of 32), n moving over n.
+void addDataWithFullRing(benchmark::State& state, int avgEnv)
+{
+    const auto frames = static_cast<unsigned>(state.range(0));
+    const auto points = static_cast<unsigned>(state.range(1));
+    const auto data = acquisition(frames, points);
+    TraceStore store;
+    store.setAvgEnv(avgEnv);
+    for (unsigned k = 0; k < TraceStore::maxSlots; ++k)
+        store.addData(data.data(), frames, points);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store.addData(data.data(), frames, points));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size() * sizeof(double));
+}
+
+void BM_AddDataCumulative(benchmark::State& state)
+{
+    addDataWithFullRing(state, 0);
+}
+
+void BM_AddDataMoving4(benchmark::State& state)
+{
+    addDataWithFullRing(state, 4);
+}
+
+void BM_AddDataMoving32(benchmark::State& state)
+{
+    addDataWithFullRing(state, 32);
+}
+
+void shapes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"frames", "points"})->Args({1, 4096})->Args({500, 200});
+}
+
+} // namespace
+
+BENCHMARK(BM_CopyBaseline)->Apply(shapes);
+BENCHMARK(BM_AddDataCumulative)->Apply(shapes);
+BENCHMARK(BM_AddDataMoving4)->Apply(shapes);
+BENCHMARK(BM_AddDataMoving32)->Apply(shapes);
+
+BENCHMARK_MAIN();

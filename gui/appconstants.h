@@ -1,0 +1,7 @@
+#pragma once
+// Program-wide texts shared by the main window and the plot page.
+
+inline constexpr char APP_TITLE[] = "Veltor System";
+inline constexpr char CONF_FILE[] = "veltor.ini";
+inline constexpr char DEF_CONF_FILE[] = "veltor.defconf";
+inline constexpr char SOFTWARE_VERSION[] = "2.5.1";
