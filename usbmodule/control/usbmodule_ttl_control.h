@@ -24,9 +24,10 @@ USBMODULE_API void setTtlFrequency(double hertz, const std::string& module = "QU
 // The FPGA locks only to frequencies within [minHz, maxHz] (default 10 Hz to
 // 100 kHz); outside it reports too low or too high.
 USBMODULE_API void setTtlLimits(double minHz, double maxHz, const std::string& module = "QUSB-0");
-// The lock comes with the given status read-back after a reset or a change
-// into synchronised mode (default 2; 0 locks at the first read-back). Counted
-// in read-backs, not in time, so a test's clock never needs to run.
+// After a reset or a change into synchronised mode the lock is reported
+// once this many status read-backs have gone by without it (default 2; 0
+// locks at the first read-back). Counted in read-backs, not in time, so a
+// test's clock never needs to run.
 USBMODULE_API void setTtlLockReads(unsigned reads, const std::string& module = "QUSB-0");
 USBMODULE_API void setTtlFault(TtlFault fault, const std::string& module = "QUSB-0");
 // Drops a held lock now; it is searched for again after the next reset or
