@@ -121,6 +121,20 @@ TEST_F(TtlModelTest, LockFaults)
     EXPECT_FALSE(usbsim::ttlStatus().locked);
 }
 
+TEST_F(TtlModelTest, ForcedStatusOverridesTheModelUntilReleased)
+{
+    usbsim::forceTtlStatus({true, false, true, 1234});
+    Status s = readBack(false);
+    EXPECT_TRUE(s.locked && s.low && !s.high);
+    EXPECT_EQ(s.period, 1234u);
+    ASSERT_TRUE(send(true, true));
+    EXPECT_TRUE(usbsim::sweeping());
+    usbsim::releaseTtlStatus();
+    s = readBack(true, true);
+    EXPECT_FALSE(s.low);
+    EXPECT_EQ(s.period, 96000u);
+}
+
 TEST_F(TtlModelTest, RunFlagStartsAndEndsTheSweep)
 {
     ASSERT_TRUE(send(false, true));

@@ -40,6 +40,10 @@ struct TtlStatus {
 };
 // The status the next read-back would report, without counting as one.
 USBMODULE_API TtlStatus ttlStatus(const std::string& module = "QUSB-0");
+// Reports exactly this status on every read-back, whatever the signal, until
+// released or reset: for scenarios written in terms of the FPGA's own bits.
+USBMODULE_API void forceTtlStatus(const TtlStatus& status, const std::string& module = "QUSB-0");
+USBMODULE_API void releaseTtlStatus(const std::string& module = "QUSB-0");
 
 // The unit sweeps while the run flag of its last block is set (in a
 // synchronised scan only once the sample clock is locked). sweepStarts counts

@@ -54,6 +54,8 @@ void SimTtl::statusRead(SimFpga& fpga)
 
 TtlStatus SimTtl::status(uint16_t firmwareId) const
 {
+    if (forced)
+        return forcedStatus;
     TtlStatus s;
     s.locked = syncMode && locked && inRange();
     if (present) {
@@ -83,7 +85,7 @@ void SimTtl::signalChanged()
 
 void SimTtl::updateSweeping()
 {
-    const bool now = runFlag && (!syncMode || (locked && inRange()));
+    const bool now = runFlag && (!syncMode || lockedNow());
     if (now && !sweepingNow)
         ++sweepStartCount;
     sweepingNow = now;
@@ -157,6 +159,23 @@ void setTtlFault(TtlFault fault, const std::string& name)
 void loseTtlLock(const std::string& name)
 {
     onTtl(name, [](detail::SimModule& m) { m.ttl.loseLock(); });
+}
+
+void forceTtlStatus(const TtlStatus& status, const std::string& name)
+{
+    onTtl(name, [&](detail::SimModule& m) {
+        m.ttl.forced = true;
+        m.ttl.forcedStatus = status;
+        m.fpga.syncLocked = status.locked;
+        m.fpga.syncHigh = status.tooHigh;
+        m.fpga.syncLow = status.tooLow;
+        m.fpga.syncPeriodCounts = status.periodCounts;
+    });
+}
+
+void releaseTtlStatus(const std::string& name)
+{
+    onTtl(name, [](detail::SimModule& m) { m.ttl.forced = false; });
 }
 
 TtlStatus ttlStatus(const std::string& name)

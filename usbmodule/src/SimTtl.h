@@ -30,6 +30,8 @@ public:
     double minHz = 10.0, maxHz = 100000.0;
     unsigned lockReads = 2;
     TtlFault fault = TtlFault::None;
+    bool forced = false;
+    TtlStatus forcedStatus;
 
     bool syncMode = false;
     bool searching = false;    // a lock search is under way
@@ -42,6 +44,7 @@ public:
 
 private:
     bool inRange() const { return present && frequency >= minHz && frequency <= maxHz; }
+    bool lockedNow() const { return forced ? forcedStatus.locked : (locked && inRange()); }
     void updateSweeping();
 };
 
