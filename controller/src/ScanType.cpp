@@ -49,6 +49,9 @@ int RaftonCntrl::setSyncScanParameters(double& timeRes, unsigned& acqStart, unsi
         RAFTON_LOG(LOG_ERROR, "Acquisition window [%u %u] ends at or before its start\n", acqStart, acqEnd);
         return 0;
     }
+    // trmAvg and trmAvgGroup (samples per software time bin, 0 = none; at
+    // most one of it and sync_smpl_div is above 1) are taken by the
+    // time-resolved reader at its start; they change only while no read runs.
     trmAvg = trmAvgOn;
     sync_smpl_mult = w.smplMult;
     sync_smpl_div = w.smplDiv;
