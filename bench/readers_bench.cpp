@@ -58,7 +58,7 @@ struct TrmStream {
         c.sync_smpl_num = 2000; // 2000 slots of 1 us
         c.sync_smpl_mult = 24;
         c.run_en = true;
-        usbsim::setTtl(960000, true); // 5 ms at the 192 MHz count
+        usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, false, 960000}); // 5 ms at the 192 MHz count
         words = usbsim::captureSweeps(blockFor(c), sweeps);
         settings.ivSteps = 100;
         settings.syncSmplNum = 2000;

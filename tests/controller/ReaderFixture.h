@@ -93,7 +93,7 @@ protected:
     }
     void synchronised(uint32_t period = 192000)
     {
-        usbsim::setTtl(period, true);
+        usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, false, period});
         c->sync_mode = true;
         c->sync_smpl_mult = 24;
         c->sync_smpl_num = 0xFFFFF;
@@ -105,7 +105,7 @@ protected:
     {
         std::vector<std::pair<bool, bool>> out;
         for (const auto& e : usbsim::journal())
-            if (e.op == usbsim::Op::WriteData && e.data.size() == 64) {
+            if (e.op == usbsim::Op::WriteData && e.result == 1 && e.data.size() == 64) {
                 usbsim::Packet p{};
                 std::copy(e.data.begin(), e.data.end(), p.begin());
                 const usbsim::UnitBlock b = usbsim::decodeBlock(p);

@@ -77,7 +77,7 @@ TEST_F(ReaderConcurrency, StopAtRandomMomentsAlwaysEndsTheReadWithoutRunBlocks)
         EXPECT_TRUE(rc == (synchronisedMode ? -7 : -5) || rc == 0) << "round " << round << " gave " << rc;
         const auto entries = usbsim::journal();
         for (std::size_t k = journalAtStop; k < entries.size(); ++k)
-            if (entries[k].op == usbsim::Op::WriteData && entries[k].data.size() == 64) {
+            if (entries[k].op == usbsim::Op::WriteData && entries[k].result == 1 && entries[k].data.size() == 64) {
                 usbsim::Packet p{};
                 std::copy(entries[k].data.begin(), entries[k].data.end(), p.begin());
                 EXPECT_FALSE(usbsim::decodeBlock(p).run) << "round " << round << ": a run block after the stop";

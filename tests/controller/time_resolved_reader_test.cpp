@@ -170,7 +170,7 @@ TEST_F(TimeResolvedReader, NoLockAfterFiveSecondsGivesUp)
     j.lockLossReadBacks = ~0u;
     j.codes.clear();
     usbsim::injectSweep(0, j);
-    usbsim::setTtl(192000, true, false, true); // the FPGA reports the signal too slow
+    usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, true, 192000}); // the FPGA reports the signal too slow
     run();
     EXPECT_EQ(read(), -11);
     const std::string log = newLog();

@@ -253,7 +253,7 @@ TEST_F(StreamSim, InjectedFaults)
 
 TEST_F(StreamSim, SynchronisedSweepsCarryThePeriodAndTheirBins)
 {
-    usbsim::setTtl(192000, true);
+    usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, false, 192000});
     write(true, true, 3, 0xFFFFF, true);
     const auto all = sweeps(packets(read(20000)));
     ASSERT_GE(all.size(), 2u);

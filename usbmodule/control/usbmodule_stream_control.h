@@ -5,6 +5,7 @@
 #define USBMODULE_STREAM_CONTROL_H
 
 #include "usbmodule_fpga_control.h"
+#include "usbmodule_ttl_control.h"
 
 #include <cstdint>
 #include <string>
@@ -82,9 +83,6 @@ USBMODULE_API void setStreamPhysics(const StreamPhysics& physics, const std::str
 USBMODULE_API StreamPhysics streamPhysics(const std::string& module = "QUSB-0");
 USBMODULE_API void setStreamShape(const StreamShape& shape, const std::string& module = "QUSB-0");
 USBMODULE_API void setStreamLayout(StreamLayout layout, const std::string& module = "QUSB-0");
-// The TTL signal as the FPGA sees it: period in count-clock ticks and the lock state.
-USBMODULE_API void setTtl(uint32_t periodCounts, bool locked, bool tooHigh = false, bool tooLow = false,
-                          const std::string& module = "QUSB-0");
 USBMODULE_API void injectSweep(uint64_t sweepNumber, const SweepInjection& injection,
                                const std::string& module = "QUSB-0");
 // The nth stream read from now (1 = the next) delivers only `bytes` bytes.

@@ -48,6 +48,9 @@ int onModule(Op op, UsbModuleHandle handle, JournalEntry entry, Body body)
     return finish(std::move(entry), result);
 }
 
+// The stream's synchronised sweeps follow the TTL input's period.
+void followTtl(SimModule& m) { m.stream.ttlPeriod = m.ttl.status(m.fpga.firmwareId).periodCounts; }
+
 // Measured data: waits (paced) until the unit has words or a while has
 // passed, then hands out what is ready, padded as the unit pads. Only the
 // byte count goes to the journal: the payload would swamp it.
@@ -56,6 +59,8 @@ int readStream(UsbModuleHandle handle, unsigned char* data, unsigned long* lengt
     using Clock = std::chrono::steady_clock;
     SimModule* m = openModule(handle);
     const auto deadline = Clock::now() + std::chrono::milliseconds(20);
+    if (m)
+        followTtl(*m);
     while (m && !state().instantPacing) {
         const auto now = Clock::now();
         const auto due = m->stream.nextDue(m->fpga, now, false);
@@ -63,6 +68,8 @@ int readStream(UsbModuleHandle handle, unsigned char* data, unsigned long* lengt
             break;
         state().wake.wait_until(lock, std::min(due, deadline));
         m = openModule(handle);
+        if (m)
+            followTtl(*m);
     }
     if (!m)
         return 0;
@@ -222,15 +229,22 @@ int QuickUsbIsFpgaConfigured(UsbModuleHandle handle, int* isConfigured)
 
 int QuickUsbWriteData(UsbModuleHandle handle, unsigned char* data, unsigned long length)
 {
-    return onModule(Op::WriteData, handle, entryFor(Op::WriteData, handle, {static_cast<long>(length)}),
-                    [&](SimModule& m, JournalEntry& e, Lock&) {
+    // The bytes are journalled even when the call is made to fail, so a test
+    // sees which block was lost.
+    JournalEntry entry = entryFor(Op::WriteData, handle, {static_cast<long>(length)});
+    if (data && length <= 64)
+        entry.data.assign(data, data + length);
+    return onModule(Op::WriteData, handle, std::move(entry),
+                    [&](SimModule& m, JournalEntry&, Lock&) {
                         if (!data)
                             return 0;
-                        e.data.assign(data, data + length);
-                        const UnitBlock before = m.fpga.block;
+                        const UnitBlock previous = m.fpga.block;
                         const int result = m.fpga.writeBlock(data, length);
-                        if (result)
-                            m.stream.onBlock(before, m.fpga);
+                        if (result) {
+                            m.ttl.blockWritten(previous, m.fpga.block, m.fpga.firmwareId);
+                            followTtl(m);
+                            m.stream.onBlock(previous, m.fpga);
+                        }
                         state().wake.notify_all();
                         return result;
                     });
@@ -244,6 +258,7 @@ int QuickUsbReadData(UsbModuleHandle handle, unsigned char* data, unsigned long*
                         if (!data || !length)
                             return 0;
                         if (m.fpga.readBackRequested() && *length >= 64) {
+                            m.ttl.statusRead(m.fpga);
                             m.stream.beforeReadBack(m.fpga);
                             m.fpga.readBack(data);
                             *length = 64;

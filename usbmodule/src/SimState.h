@@ -7,6 +7,7 @@
 #include "SimI2c.h"
 #include "SimRs232.h"
 #include "SimStream.h"
+#include "SimTtl.h"
 #include "usbmodule_control.h"
 
 #include <array>
@@ -25,6 +26,7 @@ struct SimModule {
     SimFpga fpga;
     SimI2c i2c;
     SimRs232 rs232;
+    SimTtl ttl;
     SimStream stream;
 };
 

@@ -43,7 +43,7 @@ SweepPlan SimStream::planFor(const UnitBlock& block, const SimFpga& fpga) const
 {
     SweepPlan plan;
     plan.synchronised = block.syncMode;
-    plan.period = fpga.syncPeriodCounts;
+    plan.period = ttlPeriod;
     plan.countMHz = (fpga.firmwareId == 0xACF1 || fpga.firmwareId <= 0xACDF) ? 192.0 : 384.0;
     plan.sweepUs = std::max(1.0, sweepMicroseconds(block, plan.period, plan.countMHz));
     return plan;

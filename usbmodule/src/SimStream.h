@@ -46,6 +46,7 @@ public:
     unsigned lockLossReadBacks = 0;
     bool lockLost = false;
     StreamStats stats;
+    uint32_t ttlPeriod = 0; // period count of the TTL input, from the unit's TTL model
 
     // Words of whole sweeps for a block, packetised (captureSweeps).
     std::vector<uint16_t> capture(const UnitBlock& block, const SimFpga& fpga, unsigned sweeps);

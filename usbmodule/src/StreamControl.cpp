@@ -48,16 +48,6 @@ void setStreamLayout(StreamLayout layout, const std::string& module)
     streamModule(module).stream.layout = layout;
 }
 
-void setTtl(uint32_t periodCounts, bool locked, bool tooHigh, bool tooLow, const std::string& module)
-{
-    Guard lock(state().mutex);
-    SimFpga& fpga = streamModule(module).fpga;
-    fpga.syncPeriodCounts = periodCounts;
-    fpga.syncLocked = locked;
-    fpga.syncHigh = tooHigh;
-    fpga.syncLow = tooLow;
-}
-
 void injectSweep(uint64_t sweepNumber, const SweepInjection& injection, const std::string& module)
 {
     Guard lock(state().mutex);
@@ -88,6 +78,7 @@ std::vector<uint16_t> captureSweeps(const UnitBlock& block, unsigned sweeps, con
 {
     Guard lock(state().mutex);
     SimModule& m = streamModule(module);
+    m.stream.ttlPeriod = m.ttl.status(m.fpga.firmwareId).periodCounts;
     return m.stream.capture(block, m.fpga, sweeps);
 }
 
