@@ -83,14 +83,8 @@ protected:
         ASSERT_TRUE(c->writeFpgaConfigParameters(true, false));
         usbsim::clearJournal();
     }
-    // What stopScan does: the request first, then the block without the run flag.
-    void stopLikeTheGui()
-    {
-        c->stopRequested = true;
-        std::lock_guard<std::recursive_mutex> lock(c->cfgMutex);
-        c->run_en = false;
-        c->writeFpgaConfigParameters(true, false);
-    }
+    // The GUI's stop, from whichever thread calls it.
+    void stopLikeTheGui() { c->stopScan(); }
     void synchronised(uint32_t period = 192000)
     {
         usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, false, period});

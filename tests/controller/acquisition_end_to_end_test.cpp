@@ -1,0 +1,142 @@
+// Connect to the simulated unit, set a sweep through the set-up members,
+// run free and synchronised scans and compare the volts and amperes with the
+// unit's own physics.
+#include "FakeClock.h"
+#include "RaftonCntrl.h"
+#include "usbmodule_control.h"
+#include "usbmodule_stream_control.h"
+#include "usbmodule_ttl_control.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+void writeImage(const char* name)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    for (int k = 0; k < 300; ++k)
+        out.put(static_cast<char>(k * 13));
+}
+
+class EndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        usbsim::reset();
+        usbsim::setInstantPacing(true);
+        writeImage("KV347.rbf");
+        writeImage("KV358.rbf");
+        c = std::make_unique<RaftonCntrl>();
+        ASSERT_EQ(c->connectTo(false), 1);
+        ASSERT_TRUE(c->i2cMemValid);
+        // The unit is calibrated: its physics converts as its record says.
+        physics = usbsim::streamPhysics();
+        physics.dacPair[0] = c->cal_dac[0][0];
+        physics.dacPair[1] = c->cal_dac[0][1];
+        physics.adcVPair[0] = c->cal_adc_v[0];
+        physics.adcVPair[1] = c->cal_adc_v[1];
+        for (int k = 0; k < 4; ++k) {
+            physics.adcIPair[k][0] = c->cal_adc_i[k][0];
+            physics.adcIPair[k][1] = c->cal_adc_i[k][1];
+            physics.fullScale[k] = c->iRange[k];
+        }
+        usbsim::setStreamPhysics(physics);
+
+        double start[3] = {0.0, 0.0, 0.0}, end[3] = {100.0, 0.0, 0.0};
+        int lead = 0;
+        double step = 2.0;
+        ASSERT_EQ(c->setScanVoltages(start, end, lead, step), 1);
+        ASSERT_EQ(c->setMeasuringRange(0), 1);
+    }
+    void TearDown() override
+    {
+        if (c && c->connected)
+            c->disconnect();
+    }
+    int scan()
+    {
+        return c->getDataFromOneScan(data, x, y, timeRes, acqStart, timeOfScan, true);
+    }
+    double codeVolts(unsigned j) const
+    {
+        return usbsim::leadVolts(physics, static_cast<uint16_t>(c->v_a_start + j * c->v_a_inc));
+    }
+
+    FakeClock clock;
+    std::unique_ptr<RaftonCntrl> c;
+    usbsim::StreamPhysics physics;
+    double* data = nullptr;
+    unsigned x = 0, y = 0, acqStart = 0, timeOfScan = 0;
+    double timeRes = 0;
+};
+
+} // namespace
+
+TEST_F(EndToEnd, FreeScansInVoltsAndAmperes)
+{
+    ASSERT_EQ(c->startScan(), 1);
+    for (int run = 0; run < 3; ++run) {
+        ASSERT_EQ(scan(), 1);
+        ASSERT_EQ(x, 1u);
+        ASSERT_EQ(y, c->iv_steps);
+        for (unsigned j = 0; j < y; ++j) {
+            const double volts = codeVolts(j);
+            EXPECT_NEAR(data[j], volts, 1e-9) << "set voltage of point " << j;
+            EXPECT_NEAR(data[y + j], usbsim::collectorCurrent(physics, volts, -1.0), 6 * c->cal_adc_i[0][1])
+                << "point " << j;
+        }
+    }
+    // The voltage axis from the ADC instead.
+    c->vFromAdc = true;
+    ASSERT_EQ(scan(), 1);
+    for (unsigned j = 0; j < y; ++j)
+        EXPECT_NEAR(data[j], codeVolts(j), 3 * c->cal_adc_v[1]);
+    ASSERT_EQ(c->stopScan(), 1);
+    EXPECT_FALSE(usbsim::currentBlock().run);
+    EXPECT_EQ(scan(), 0);
+}
+
+TEST_F(EndToEnd, SynchronisedFeatureSitsInItsFrameAndMovesWithTheDelay)
+{
+    ASSERT_EQ(c->setScanType(false, true, true), 1);
+    double sweepFreq, scanTime, syncFreq;
+    long samples;
+    ASSERT_EQ(c->getScanResources(sweepFreq, scanTime, syncFreq, samples), 1);
+    ASSERT_NEAR(syncFreq, 2000.0, 1e-6);
+    const double periodUs = 500.0;
+    std::vector<unsigned> pulseStarts;
+    for (unsigned delay : {0u, 120u}) {
+        double res = 1.0;
+        unsigned start = 0, end = 0, syncDelay = delay;
+        ASSERT_EQ(c->setSyncScanParameters(res, start, end, syncDelay, false), 1);
+        ASSERT_EQ(c->startScan(), 1);
+        ASSERT_EQ(scan(), 1) << delay;
+        ASSERT_EQ(timeRes, 1.0);
+        ASSERT_GT(x, 400u);
+        // Frame f lies f us after the period start, which the unit puts
+        // sync_delay after the TTL edge.
+        const unsigned probe = 12; // 24 V, between the peaks' rest and pulse positions
+        for (unsigned f = 0; f < x; ++f) {
+            const double after = std::fmod(f + double(c->sync_delay), periodUs);
+            ASSERT_NEAR(data[f * 2 * y + y + probe], usbsim::collectorCurrent(physics, codeVolts(probe), after),
+                        12 * c->cal_adc_i[0][1])
+                << "frame " << f << " delay " << delay;
+        }
+        // Where the pulse ends, the current at 24 V drops by a third of the ions.
+        unsigned edge = x;
+        for (unsigned f = 1; f < x; ++f)
+            if (data[(f - 1) * 2 * y + y + probe] - data[f * 2 * y + y + probe] > 0.3 * physics.ionCurrent) {
+                edge = f;
+                break;
+            }
+        ASSERT_LT(edge, x);
+        pulseStarts.push_back(edge);
+        ASSERT_EQ(c->stopScan(), 1);
+    }
+    EXPECT_EQ((pulseStarts[1] + 500 - pulseStarts[0]) % 500, 120u) << "the feature moves with the delay";
+}
