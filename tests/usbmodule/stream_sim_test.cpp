@@ -271,3 +271,23 @@ TEST_F(StreamSim, SynchronisedSweepsCarryThePeriodAndTheirBins)
     EXPECT_EQ(back[54] | (back[55] << 8) | (back[56] << 16), 192000);
     EXPECT_EQ(back[52] & 8, 8) << "locked";
 }
+
+TEST_F(StreamSim, ASweepTooLongToHoldEndsAsAUnitThatQuit)
+{
+    write(true, true, 4095, 0xFFFFF); // 8.6e9 data words
+    std::vector<uint16_t> all;
+    for (int k = 0; k < 80 && (all.empty() || all.back() != 0x0000); ++k) {
+        const auto words = read(1 << 20);
+        all.insert(all.end(), words.begin(), words.end());
+    }
+    std::size_t end = 0;
+    const auto list = packets(all, &end);
+    ASSERT_FALSE(list.empty());
+    EXPECT_TRUE(list.back().last);
+    EXPECT_FALSE(list.back().running);
+    std::size_t total = 0;
+    for (const Packet& p : list)
+        total += p.words.size();
+    EXPECT_LE(total, std::size_t(1) << 25);
+    EXPECT_EQ(all[end], 0x0000);
+}

@@ -102,9 +102,10 @@ void SimStream::startSweep(const UnitBlock& block, const SimFpga& fpga, Clock::t
     const SweepPlan plan = planFor(block, fpga);
     const auto found = injections.find(stats.sweepsStarted);
     const SweepInjection* injection = found != injections.end() ? &found->second : nullptr;
-    payload_ = buildSweep(block, plan, physics, layout, injection, physicsRng_);
-    cutShort_ = injection && injection->runningClear;
-    if (cutShort_ && injection->lockLossReadBacks > 0) {
+    bool cut = false;
+    payload_ = buildSweep(block, plan, physics, layout, injection, physicsRng_, cut);
+    cutShort_ = cut || (injection && injection->runningClear);
+    if (injection && injection->runningClear && injection->lockLossReadBacks > 0) {
         lockLost = true;
         lockLossReadBacks = injection->lockLossReadBacks;
     }

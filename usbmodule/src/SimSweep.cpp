@@ -99,6 +99,8 @@ void timeWords(std::vector<uint16_t>& out, double sweepUs)
 void blockLayout(std::vector<uint16_t>& out, const UnitBlock& b, const StreamPhysics& physics, Measure& m)
 {
     for (unsigned code : leadCodes(b, physics)) {
+        if (out.size() + 2ull * b.sampleCount > MAX_SWEEP_WORDS)
+            return;
         const double volts = leadVolts(physics, code);
         const double amperes = collectorCurrent(physics, volts, -1.0);
         for (unsigned s = 0; s < b.sampleCount; ++s)
@@ -114,6 +116,8 @@ void interleavedLayout(std::vector<uint16_t>& out, const UnitBlock& b, const Str
     for (std::size_t q = 1; q <= codes.size(); ++q) {
         const bool outer = q <= b.ivSteps2 || q + b.ivSteps2 > 2ull * b.ivSteps;
         const unsigned n = outer ? b.sampleCount : b.ivSamples2;
+        if (out.size() + 2ull * n > MAX_SWEEP_WORDS)
+            return;
         const double volts = leadVolts(physics, codes[q - 1]);
         const double amperes = collectorCurrent(physics, volts, -1.0);
         for (unsigned s = 0; s < n; ++s) {
@@ -160,7 +164,11 @@ void synchronisedLayout(std::vector<uint16_t>& out, const UnitBlock& b, const Sw
                 t = std::fmod(t, periodUs);
             inPulse[p * slots + s] = t < physics.pulseUs ? 1 : 0;
         }
+    if (slots * passes > MAX_SWEEP_WORDS)
+        return;
     for (unsigned code : leadCodes(b, physics)) {
+        if (out.size() + 2 * inPulse.size() > MAX_SWEEP_WORDS)
+            return;
         const double volts = leadVolts(physics, code);
         const double currents[2] = {collectorCurrent(physics, volts, 1e300), collectorCurrent(physics, volts, 0.0)};
         for (std::size_t q = 0; q < inPulse.size(); ++q)
@@ -191,9 +199,30 @@ double sweepMicroseconds(const UnitBlock& b, uint32_t period, double countMHz)
     return b.upDown ? 2 * t : t;
 }
 
-std::vector<uint16_t> buildSweep(const UnitBlock& b, const SweepPlan& plan, const StreamPhysics& physics,
-                                 StreamLayout layout, const SweepInjection* injection, std::mt19937& rng)
+namespace {
+
+uint64_t expectedDataWords(const UnitBlock& b, const SweepPlan& plan, StreamLayout layout)
 {
+    const uint64_t points = uint64_t(b.ivSteps) * (b.upDown ? 2 : 1);
+    if (plan.synchronised) {
+        const unsigned mult = b.smplMult == 0 ? 24 : b.smplMult;
+        return 2 * points * windowSlots(b, plan.period) * (24 / mult);
+    }
+    if (layout == StreamLayout::Interleaved) {
+        uint64_t words = 0;
+        for (uint64_t q = 1; q <= points; ++q)
+            words += 2ull * ((q <= b.ivSteps2 || q + b.ivSteps2 > 2ull * b.ivSteps) ? b.sampleCount : b.ivSamples2);
+        return words;
+    }
+    return 2 * points * b.sampleCount;
+}
+
+} // namespace
+
+std::vector<uint16_t> buildSweep(const UnitBlock& b, const SweepPlan& plan, const StreamPhysics& physics,
+                                 StreamLayout layout, const SweepInjection* injection, std::mt19937& rng, bool& cut)
+{
+    cut = expectedDataWords(b, plan, layout) > MAX_SWEEP_WORDS;
     std::vector<uint16_t> out;
     Measure m(physics, rangeOf(b), rng);
     std::size_t dataStart = 0;

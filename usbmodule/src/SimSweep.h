@@ -23,10 +23,17 @@ struct SweepPlan {
 // ADC samples per microsecond slot and step, or whole TTL periods.
 double sweepMicroseconds(const UnitBlock& block, uint32_t period, double countMHz);
 
+// The most data words the simulation holds for one sweep (64 MiB). A sweep
+// set up longer is sent up to there and then ended as a unit that quit, so
+// a mistaken setting costs an error code instead of the host's memory.
+constexpr std::size_t MAX_SWEEP_WORDS = std::size_t(1) << 25;
+
 // The sweep's payload: [period low, high] when synchronised, the data words,
-// then the two time words. Injected faults shape it.
+// then the two time words. Injected faults shape it; cut tells whether the
+// sweep hit MAX_SWEEP_WORDS.
 std::vector<uint16_t> buildSweep(const UnitBlock& block, const SweepPlan& plan, const StreamPhysics& physics,
-                                 StreamLayout layout, const SweepInjection* injection, std::mt19937& rng);
+                                 StreamLayout layout, const SweepInjection* injection, std::mt19937& rng,
+                                 bool& cut);
 
 } // namespace usbsim::detail
 
