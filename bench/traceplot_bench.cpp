@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -26,15 +28,31 @@ std::vector<double> acquisition(unsigned frames, unsigned points)
     return data;
 }
 
+// A page-aligned source and target: the string copy of some processors
+// slows down by an order of magnitude when the target sits just above the
+// source's page offset, which would make the baseline a matter of luck.
+struct PageAligned
+{
+    void operator()(double* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+};
+using PageBuffer = std::unique_ptr<double[], PageAligned>;
+
+PageBuffer pageBuffer(std::size_t n)
+{
+    return PageBuffer(static_cast<double*>(::operator new[](n * sizeof(double), std::align_val_t(4096))));
+}
+
 void BM_CopyBaseline(benchmark::State& state)
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     const auto points = static_cast<unsigned>(state.range(1));
     const auto data = acquisition(frames, points);
-    std::vector<double> target(data.size());
+    const PageBuffer source = pageBuffer(data.size());
+    const PageBuffer target = pageBuffer(data.size());
+    std::copy(data.begin(), data.end(), source.get());
     for (auto _ : state) {
-        std::copy(data.begin(), data.end(), target.begin());
-        benchmark::DoNotOptimize(target.data());
+        std::copy(source.get(), source.get() + data.size(), target.get());
+        benchmark::DoNotOptimize(target.get());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size() * sizeof(double));

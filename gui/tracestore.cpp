@@ -1,5 +1,7 @@
 #include "tracestore.h"
 
+#include "vectorclones.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -90,7 +92,7 @@ void TraceStore::turnRing()
 
 namespace {
 
-void accumulate(double* __restrict sum, double* __restrict avg, const double* __restrict data, std::uint64_t size,
+VELTOR_VECTOR_CLONES void accumulate(double* __restrict sum, double* __restrict avg, const double* __restrict data, std::uint64_t size,
                 double count)
 {
     for (std::uint64_t i = 0; i < size; ++i) {
@@ -99,13 +101,13 @@ void accumulate(double* __restrict sum, double* __restrict avg, const double* __
     }
 }
 
-void addInto(double* __restrict avg, const double* __restrict trace, std::uint64_t size)
+VELTOR_VECTOR_CLONES void addInto(double* __restrict avg, const double* __restrict trace, std::uint64_t size)
 {
     for (std::uint64_t i = 0; i < size; ++i)
         avg[i] += trace[i];
 }
 
-void divideBy(double* avg, std::uint64_t size, double count)
+VELTOR_VECTOR_CLONES void divideBy(double* avg, std::uint64_t size, double count)
 {
     for (std::uint64_t i = 0; i < size; ++i)
         avg[i] /= count;
