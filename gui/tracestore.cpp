@@ -227,7 +227,9 @@ int TraceStore::allocateBuffers()
         }
     } else if (allocSlots_ < capacity_) {
         const quint64 bytes = quint64(capacity_ - allocSlots_) * (quint64(allocSize_) + allocSize_ / 2) * sizeof(double);
-        bool ok = true;
+        const quint64 ringBytes =
+            (quint64(capacity_) + 1) * (quint64(allocSize_) + allocSize_ / 2) * sizeof(double);
+        bool ok = ringBytes <= maxStoreBytes;
         for (uint s = allocSlots_; s < capacity_ && ok; ++s)
             ok = allocateSlot(s);
         if (!ok) {
