@@ -1,7 +1,9 @@
 // One acquisition into the trace store (copy into the ring, derivative of
 // the new trace, average, derivative of the average, ranges, flux) against
-// a plain copy of the same buffer. Read the ratio: it should stay flat as
-// the ring fills and grow only with frames × points.
+// a plain copy of the same buffer. Read the ratio: with the cumulative
+// average it stays flat however full the ring is and grows only with
+// frames × points. The moving average sums every stored trace afresh, so
+// its figures grow with the ring's capacity (4 and 32 shown).
 #include "tracestore.h"
 
 #include <benchmark/benchmark.h>
