@@ -101,16 +101,27 @@ VELTOR_VECTOR_CLONES void accumulate(double* __restrict sum, double* __restrict 
     }
 }
 
-VELTOR_VECTOR_CLONES void addInto(double* __restrict avg, const double* __restrict trace, std::uint64_t size)
+// Mean over the stored slots, added slot by slot with slot 0 first, one
+// cache-sized block at a time so the partial sums stay in the first-level
+// cache while every slot streams past once.
+VELTOR_VECTOR_CLONES void movingMean(double* __restrict avg, double* const* slots, uint stored, std::uint64_t size)
 {
-    for (std::uint64_t i = 0; i < size; ++i)
-        avg[i] += trace[i];
-}
-
-VELTOR_VECTOR_CLONES void divideBy(double* avg, std::uint64_t size, double count)
-{
-    for (std::uint64_t i = 0; i < size; ++i)
-        avg[i] /= count;
+    constexpr std::uint64_t block = 512;
+    double acc[block];
+    const double count = stored;
+    for (std::uint64_t b = 0; b < size; b += block) {
+        const std::uint64_t n = std::min(block, size - b);
+        const double* first = slots[0] + b;
+        for (std::uint64_t i = 0; i < n; ++i)
+            acc[i] = first[i];
+        for (uint s = 1; s < stored; ++s) {
+            const double* t = slots[s] + b;
+            for (std::uint64_t i = 0; i < n; ++i)
+                acc[i] += t[i];
+        }
+        for (std::uint64_t i = 0; i < n; ++i)
+            avg[b + i] = acc[i] / count;
+    }
 }
 
 } // namespace
@@ -127,12 +138,7 @@ void TraceStore::updateAverage()
             accumulate(sumTrace_, avgTrace_, data, size, avgCount_);
         }
     } else {
-        // Summed slot by slot, newest first, so every element adds in the
-        // same order as a sum over the slots taken one element at a time.
-        std::copy(data, data + size, avgTrace_);
-        for (uint s = 1; s < stored_; ++s)
-            addInto(avgTrace_, traces_[s], size);
-        divideBy(avgTrace_, size, stored_);
+        movingMean(avgTrace_, traces_, stored_, size);
     }
     averageValid_ = true;
 }
