@@ -67,6 +67,7 @@ void RaftonCntrl::setDefaultConfigParameters()
     v_a_inc2 = 64;
     v_b_inc2 = -64;
     sync_delay = 0;
+    vcCodesExchanged = false;
 }
 
 bool RaftonCntrl::writeFpgaConfigParameters(bool clearFifo, bool reset)

@@ -76,9 +76,9 @@ public:
     // voltages
     int setDefVoltages(double* v);
     int setScanVoltages(double* start, double* end, int& leadCh, double& step);
-    int setScanVoltages(unsigned ch, double start, double end, double step, double def1, double def2);
-    int setScanVoltages(double& vaStart, double& vaEnd, double& vaStep, double& vbStart, double& vbEnd,
-                        double& vbStep, double& vc);
+    int setScanVoltages(unsigned channel, double start, double step1, double turn, double step2, double end);
+    int setScanVoltages(double& vaStart, double& vaStep, double& vaEnd, double& vbStart, double& vbStep,
+                        double& vbEnd, double& vc);
 
     // scan type
     int setScanType(bool doubleEnded, bool synchronized, bool risingEdge);
@@ -235,6 +235,16 @@ public:
     std::atomic<bool> stopRequested;
     // Held by a reading call for its whole duration.
     std::atomic<bool> readInProgress;
+
+    // ---- scan set-up state ----
+    // First hardware variant only: set from the start of a scan to its stop,
+    // while v_c_def holds the scan's channel-c code and v_c_start the idle
+    // code. Ties the exchange of the two to real idle/running transitions.
+    bool vcCodesExchanged;
+    // Guards the published resource estimate (scanSweepFreq,
+    // scanTimeDuration, scanSyncFreq, scanMemorySize), which the GUI thread
+    // reads while the acquisition thread refreshes it.
+    std::mutex statsMutex;
 };
 
 #endif

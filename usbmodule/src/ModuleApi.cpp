@@ -184,12 +184,19 @@ int QuickUsbIsFpgaConfigured(UsbModuleHandle handle, int* isConfigured)
 
 int QuickUsbWriteData(UsbModuleHandle handle, unsigned char* data, unsigned long length)
 {
-    return onModule(Op::WriteData, handle, entryFor(Op::WriteData, handle, {static_cast<long>(length)}),
-                    [&](SimModule& m, JournalEntry& e, Lock&) {
+    // The bytes are journalled even when the call is made to fail, so a test
+    // sees which block was lost.
+    JournalEntry entry = entryFor(Op::WriteData, handle, {static_cast<long>(length)});
+    if (data && length <= 64)
+        entry.data.assign(data, data + length);
+    return onModule(Op::WriteData, handle, std::move(entry),
+                    [&](SimModule& m, JournalEntry&, Lock&) {
                         if (!data)
                             return 0;
-                        e.data.assign(data, data + length);
+                        const UnitBlock previous = m.fpga.block;
                         const int result = m.fpga.writeBlock(data, length);
+                        if (result)
+                            m.ttl.blockWritten(previous, m.fpga.block, m.fpga.firmwareId);
                         state().wake.notify_all();
                         return result;
                     });
@@ -203,6 +210,7 @@ int QuickUsbReadData(UsbModuleHandle handle, unsigned char* data, unsigned long*
                         if (!data || !length)
                             return 0;
                         if (m.fpga.readBackRequested() && *length >= 64) {
+                            m.ttl.statusRead(m.fpga);
                             m.fpga.readBack(data);
                             *length = 64;
                             e.data.assign(data, data + 64);

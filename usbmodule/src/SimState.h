@@ -6,6 +6,7 @@
 #include "SimFpga.h"
 #include "SimI2c.h"
 #include "SimRs232.h"
+#include "SimTtl.h"
 #include "usbmodule_control.h"
 
 #include <array>
@@ -24,6 +25,7 @@ struct SimModule {
     SimFpga fpga;
     SimI2c i2c;
     SimRs232 rs232;
+    SimTtl ttl;
 };
 
 constexpr std::size_t OP_COUNT = static_cast<std::size_t>(Op::Count);

@@ -1,0 +1,80 @@
+#include "ScanSteps.h"
+
+#include "Clock.h"
+#include "MsgLogger.h"
+#include "RaftonCntrl.h"
+
+#include <utility>
+
+namespace rafton {
+
+bool stopForSetup(RaftonCntrl& c, bool clearFifo, const char* failText)
+{
+    std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
+    c.run_en = false;
+    if (!c.writeFpgaConfigParameters(clearFifo, false)) {
+        RAFTON_LOG(LOG_ERROR, "%s", failText);
+        return false;
+    }
+    return true;
+}
+
+bool restartAfterSetup(RaftonCntrl& c, bool clearFifo, const char* failText)
+{
+    std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
+    if (c.stopRequested)
+        return true;
+    c.run_en = true;
+    if (!c.writeFpgaConfigParameters(clearFifo, false)) {
+        RAFTON_LOG(LOG_ERROR, "%s", failText);
+        return false;
+    }
+    return true;
+}
+
+LockWait waitForSyncLock(RaftonCntrl& c, bool endOnStop)
+{
+    const std::time_t noted = wallSeconds();
+    for (;;) {
+        if (!c.readFpgaConfigParameters())
+            return LockWait::ReadFailed;
+        if (c.sync_frq_locked)
+            return LockWait::Locked;
+        if (wallSeconds() - noted > LOCK_WAIT_SECONDS)
+            return LockWait::NotLocked;
+        if (endOnStop && c.stopRequested)
+            return LockWait::StopRequested;
+        sleepMs(LOCK_POLL_MS);
+    }
+}
+
+void logNotSynchronized(const RaftonCntrl& c)
+{
+    RAFTON_LOG(LOG_ERROR, "Rafton is not synchronized");
+    if (c.sync_frq_high)
+        RAFTON_LOG(LOG_ERROR, " (SYNC frequency is too high to synchronize CNVST to it)\n");
+    if (c.sync_frq_low)
+        RAFTON_LOG(LOG_ERROR, " (SYNC frequency is too low to synchronize CNVST to it)\n");
+}
+
+void exchangeForRun(RaftonCntrl& c)
+{
+    if (c.secondVariant || c.vcCodesExchanged)
+        return;
+    std::swap(c.v_c_def, c.v_c_start);
+    c.vcCodesExchanged = true;
+}
+
+void exchangeForIdle(RaftonCntrl& c)
+{
+    if (!c.vcCodesExchanged)
+        return;
+    std::swap(c.v_c_def, c.v_c_start);
+    c.vcCodesExchanged = false;
+}
+
+unsigned short& idleCodeC(RaftonCntrl& c) { return c.vcCodesExchanged ? c.v_c_start : c.v_c_def; }
+
+unsigned short& scanCodeC(RaftonCntrl& c) { return c.vcCodesExchanged ? c.v_c_def : c.v_c_start; }
+
+} // namespace rafton

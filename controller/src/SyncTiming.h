@@ -1,0 +1,51 @@
+// Timing of scans synchronised to the TTL signal: the sample clock's
+// multiplier and divider, the acquisition window, the delay after the edge,
+// and the TTL frequency from the FPGA's period count. Plain functions.
+#ifndef RAFTON_SYNCTIMING_H
+#define RAFTON_SYNCTIMING_H
+
+#include <cstdint>
+
+namespace rafton {
+
+// The sample base: ticks of 1/24 us.
+constexpr unsigned SAMPLE_TICKS_PER_US = 24;
+constexpr uint32_t WINDOW_FIELD_MAX = 0xFFFFF;
+
+// Clock of the period count sync_frq8: 192 MHz on 0xACF1 and on every
+// design up to 0xACDF, 384 MHz on every other.
+double countClockHz(uint16_t firmwareId);
+
+// getSyncFreq's result, first match: not locked -1, too low -2, too high -3,
+// no count -4, else the frequency in Hz.
+double syncFrequencyResult(bool locked, bool tooLow, bool tooHigh, uint32_t periodCounts, uint16_t firmwareId);
+
+// Sample interval for a time step below 1 us, in ticks (1..24).
+uint8_t sampleMultiplier(double timeRes);
+
+struct SyncWindowRequest {
+    double timeRes;     // us
+    unsigned acqStart;  // us after the period start
+    unsigned acqEnd;    // us; 0 = to the end of the period
+    unsigned syncDelay; // us after the edge
+    bool trmAvg;
+    double syncFreq;    // Hz of the last estimate; 0 or below when unknown
+};
+
+struct SyncWindow {
+    bool refused = false;   // the window ends at or before its start
+    uint8_t smplMult = 24;
+    uint8_t smplDiv = 0;
+    uint32_t firstSampleDelay = 0;  // sync_f_smpl_d
+    uint32_t smplNum = 0;           // sync_smpl_num
+    uint32_t delay = 0;             // sync_delay
+    uint32_t trmAvgGroup = 0;
+    double timeRes = 0;             // the time step really used
+    unsigned acqStart = 0;          // the start really sent
+};
+
+SyncWindow computeSyncWindow(const SyncWindowRequest& in);
+
+} // namespace rafton
+
+#endif
