@@ -1,13 +1,17 @@
 // One acquisition into the trace store (copy into the ring, derivative of
 // the new trace, average, derivative of the average, ranges, flux) against
-// a plain copy of the same buffer. Read the ratio: it should stay flat as
-// the ring fills and grow only with frames × points.
+// a plain copy of the same buffer. Read the ratio: with the cumulative
+// average it stays flat however full the ring is and grows only with
+// frames × points. The moving average sums every stored trace afresh, so
+// its figures grow with the ring's capacity (4 and 32 shown).
 #include "tracestore.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -26,15 +30,31 @@ std::vector<double> acquisition(unsigned frames, unsigned points)
     return data;
 }
 
+// A page-aligned source and target: the string copy of some processors
+// slows down by an order of magnitude when the target sits just above the
+// source's page offset, which would make the baseline a matter of luck.
+struct PageAligned
+{
+    void operator()(double* p) const { ::operator delete[](p, std::align_val_t(4096)); }
+};
+using PageBuffer = std::unique_ptr<double[], PageAligned>;
+
+PageBuffer pageBuffer(std::size_t n)
+{
+    return PageBuffer(static_cast<double*>(::operator new[](n * sizeof(double), std::align_val_t(4096))));
+}
+
 void BM_CopyBaseline(benchmark::State& state)
 {
     const auto frames = static_cast<unsigned>(state.range(0));
     const auto points = static_cast<unsigned>(state.range(1));
     const auto data = acquisition(frames, points);
-    std::vector<double> target(data.size());
+    const PageBuffer source = pageBuffer(data.size());
+    const PageBuffer target = pageBuffer(data.size());
+    std::copy(data.begin(), data.end(), source.get());
     for (auto _ : state) {
-        std::copy(data.begin(), data.end(), target.begin());
-        benchmark::DoNotOptimize(target.data());
+        std::copy(source.get(), source.get() + data.size(), target.get());
+        benchmark::DoNotOptimize(target.get());
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * data.size() * sizeof(double));

@@ -1,14 +1,14 @@
 #include "derivative.h"
 
+#include "vectorclones.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -68,9 +68,9 @@ inline double windowPoint(const double* U, const double* I, uint p, uint L, uint
         return r == 0 ? slope(I[p + 1] - I[p], U[p + 1] - U[p])
                       : slope(I[i] - I[i - 1], U[i] - U[i - 1]);
     }
-    double sumI = 0.0;
-    double sumU = 0.0;
-    for (uint m = 1; m <= w; ++m) {
+    double sumI = I[i + 1] - I[i - 1];
+    double sumU = U[i + 1] - U[i - 1];
+    for (uint m = 2; m <= w; ++m) {
         sumI += I[i + m] - I[i - m];
         sumU += U[i + m] - U[i - m];
     }
@@ -80,18 +80,48 @@ inline double windowPoint(const double* U, const double* I, uint p, uint L, uint
 // Points whose window has its full half-width K; the same sums in the same
 // order as windowPoint, unrolled.
 template <uint K>
-void windowInterior(const double* __restrict U, const double* __restrict I, double* __restrict D,
-                    std::ptrdiff_t first, std::ptrdiff_t last)
+VELTOR_ALWAYS_INLINE void windowInteriorOf(const double* __restrict U, const double* __restrict I,
+                                           double* __restrict D, std::ptrdiff_t first, std::ptrdiff_t last)
 {
     for (std::ptrdiff_t i = first; i < last; ++i) {
-        double sumI = 0.0;
-        double sumU = 0.0;
-        for (std::ptrdiff_t m = 1; m <= std::ptrdiff_t(K); ++m) {
+        double sumI = I[i + 1] - I[i - 1];
+        double sumU = U[i + 1] - U[i - 1];
+        for (std::ptrdiff_t m = 2; m <= std::ptrdiff_t(K); ++m) {
             sumI += I[i + m] - I[i - m];
             sumU += U[i + m] - U[i - m];
         }
         D[i] = slope(sumI, sumU);
     }
+}
+
+VELTOR_VECTOR_CLONES void windowInterior2(const double* U, const double* I, double* D, std::ptrdiff_t first,
+                                          std::ptrdiff_t last)
+{
+    windowInteriorOf<2>(U, I, D, first, last);
+}
+
+VELTOR_VECTOR_CLONES void windowInterior3(const double* U, const double* I, double* D, std::ptrdiff_t first,
+                                          std::ptrdiff_t last)
+{
+    windowInteriorOf<3>(U, I, D, first, last);
+}
+
+VELTOR_VECTOR_CLONES void windowInterior4(const double* U, const double* I, double* D, std::ptrdiff_t first,
+                                          std::ptrdiff_t last)
+{
+    windowInteriorOf<4>(U, I, D, first, last);
+}
+
+template <uint K>
+void windowInterior(const double* U, const double* I, double* D, std::ptrdiff_t first, std::ptrdiff_t last)
+{
+    static_assert(K >= 2 && K <= 4, "half-widths of methods 3 to 5");
+    if constexpr (K == 2)
+        windowInterior2(U, I, D, first, last);
+    else if constexpr (K == 3)
+        windowInterior3(U, I, D, first, last);
+    else
+        windowInterior4(U, I, D, first, last);
 }
 
 // Symmetric window of half-width K over the run of points p to q; the
@@ -220,51 +250,41 @@ struct Span
 
 // Running extremes of a stretch, `x < lo ? x : lo` and `x > hi ? x : hi`: a
 // NaN never passes the comparison, so it drops out by itself.
-#if defined(__SSE2__)
-// minpd/maxpd compute exactly these expressions, two lanes at a time; four
-// accumulators keep the comparisons from waiting on one another.
-void rawExtremes(const double* v, std::size_t n, double& lo, double& hi)
+// Four lanes at a time in several independent accumulators, so the
+// comparisons do not wait on one another; the compiler maps the lanes onto
+// whatever vector width the processor offers.
+typedef double Lanes __attribute__((vector_size(32)));
+
+VELTOR_VECTOR_CLONES void rawExtremes(const double* v, std::size_t n, double& lo, double& hi)
 {
-    __m128d lo4[4], hi4[4];
-    for (int a = 0; a < 4; ++a) {
-        lo4[a] = _mm_set1_pd(kInf);
-        hi4[a] = _mm_set1_pd(-kInf);
+    constexpr std::size_t width = 4;
+    constexpr std::size_t groups = 2;
+    Lanes l[groups], h[groups];
+    for (std::size_t g = 0; g < groups; ++g) {
+        l[g] = Lanes{kInf, kInf, kInf, kInf};
+        h[g] = Lanes{-kInf, -kInf, -kInf, -kInf};
     }
     std::size_t j = 0;
-    for (; j + 8 <= n; j += 8) {
-        for (int a = 0; a < 4; ++a) {
-            const __m128d x = _mm_loadu_pd(v + j + 2 * a);
-            lo4[a] = _mm_min_pd(x, lo4[a]);
-            hi4[a] = _mm_max_pd(x, hi4[a]);
+    for (; j + width * groups <= n; j += width * groups) {
+        for (std::size_t g = 0; g < groups; ++g) {
+            Lanes x;
+            std::memcpy(&x, v + j + width * g, sizeof x);
+            l[g] = x < l[g] ? x : l[g];
+            h[g] = x > h[g] ? x : h[g];
         }
-    }
-    double l[8], h[8];
-    for (int a = 0; a < 4; ++a) {
-        _mm_storeu_pd(l + 2 * a, lo4[a]);
-        _mm_storeu_pd(h + 2 * a, hi4[a]);
     }
     lo = kInf;
     hi = -kInf;
-    for (int a = 0; a < 8; ++a) {
-        lo = l[a] < lo ? l[a] : lo;
-        hi = h[a] > hi ? h[a] : hi;
-    }
+    for (std::size_t g = 0; g < groups; ++g)
+        for (std::size_t k = 0; k < width; ++k) {
+            lo = l[g][k] < lo ? l[g][k] : lo;
+            hi = h[g][k] > hi ? h[g][k] : hi;
+        }
     for (; j < n; ++j) {
         lo = v[j] < lo ? v[j] : lo;
         hi = v[j] > hi ? v[j] : hi;
     }
 }
-#else
-void rawExtremes(const double* v, std::size_t n, double& lo, double& hi)
-{
-    lo = kInf;
-    hi = -kInf;
-    for (std::size_t j = 0; j < n; ++j) {
-        lo = v[j] < lo ? v[j] : lo;
-        hi = v[j] > hi ? v[j] : hi;
-    }
-}
-#endif
 
 // An infinity does pass the comparisons, so a stretch whose extremes come
 // out infinite is gone over again without its infinite values.

@@ -1,5 +1,7 @@
 #include "tracestore.h"
 
+#include "vectorclones.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
@@ -90,7 +92,7 @@ void TraceStore::turnRing()
 
 namespace {
 
-void accumulate(double* __restrict sum, double* __restrict avg, const double* __restrict data, std::uint64_t size,
+VELTOR_VECTOR_CLONES void accumulate(double* __restrict sum, double* __restrict avg, const double* __restrict data, std::uint64_t size,
                 double count)
 {
     for (std::uint64_t i = 0; i < size; ++i) {
@@ -99,16 +101,27 @@ void accumulate(double* __restrict sum, double* __restrict avg, const double* __
     }
 }
 
-void addInto(double* __restrict avg, const double* __restrict trace, std::uint64_t size)
+// Mean over the stored slots, added slot by slot with slot 0 first, one
+// cache-sized block at a time so the partial sums stay in the first-level
+// cache while every slot streams past once.
+VELTOR_VECTOR_CLONES void movingMean(double* __restrict avg, double* const* slots, uint stored, std::uint64_t size)
 {
-    for (std::uint64_t i = 0; i < size; ++i)
-        avg[i] += trace[i];
-}
-
-void divideBy(double* avg, std::uint64_t size, double count)
-{
-    for (std::uint64_t i = 0; i < size; ++i)
-        avg[i] /= count;
+    constexpr std::uint64_t block = 512;
+    double acc[block];
+    const double count = stored;
+    for (std::uint64_t b = 0; b < size; b += block) {
+        const std::uint64_t n = std::min(block, size - b);
+        const double* first = slots[0] + b;
+        for (std::uint64_t i = 0; i < n; ++i)
+            acc[i] = first[i];
+        for (uint s = 1; s < stored; ++s) {
+            const double* t = slots[s] + b;
+            for (std::uint64_t i = 0; i < n; ++i)
+                acc[i] += t[i];
+        }
+        for (std::uint64_t i = 0; i < n; ++i)
+            avg[b + i] = acc[i] / count;
+    }
 }
 
 } // namespace
@@ -125,12 +138,7 @@ void TraceStore::updateAverage()
             accumulate(sumTrace_, avgTrace_, data, size, avgCount_);
         }
     } else {
-        // Summed slot by slot, newest first, so every element adds in the
-        // same order as a sum over the slots taken one element at a time.
-        std::copy(data, data + size, avgTrace_);
-        for (uint s = 1; s < stored_; ++s)
-            addInto(avgTrace_, traces_[s], size);
-        divideBy(avgTrace_, size, stored_);
+        movingMean(avgTrace_, traces_, stored_, size);
     }
     averageValid_ = true;
 }
@@ -225,7 +233,9 @@ int TraceStore::allocateBuffers()
         }
     } else if (allocSlots_ < capacity_) {
         const quint64 bytes = quint64(capacity_ - allocSlots_) * (quint64(allocSize_) + allocSize_ / 2) * sizeof(double);
-        bool ok = true;
+        const quint64 ringBytes =
+            (quint64(capacity_) + 1) * (quint64(allocSize_) + allocSize_ / 2) * sizeof(double);
+        bool ok = ringBytes <= maxStoreBytes;
         for (uint s = allocSlots_; s < capacity_ && ok; ++s)
             ok = allocateSlot(s);
         if (!ok) {

@@ -156,6 +156,24 @@ TEST(TraceStore, DimensionChangeRestartsAndBuffersOnlyGrow)
     EXPECT_EQ(slotContents(s, TraceStore::averageIndex, 1, 4), acquisition(6, 1, 4));
 }
 
+TEST(TraceStore, GrowingTheRingAddsSlotsOfTheSizeHeld)
+{
+    TraceStore s;
+    s.setAvgEnv(4);
+    add(s, 1, 2, 6);
+    EXPECT_EQ(s.allocSlots(), 4u);
+    EXPECT_EQ(s.traces(4), nullptr);
+    const double* slot0 = s.traces(0);
+    s.setAvgEnv(0);
+    EXPECT_EQ(s.allocSlots(), 32u);
+    EXPECT_EQ(s.allocSize(), 24u);
+    EXPECT_EQ(s.traces(0), slot0);
+    for (int id = 1; id <= 32; ++id)
+        add(s, id, 2, 6);
+    EXPECT_EQ(s.stored(), 32u);
+    EXPECT_EQ(slotContents(s, 31, 2, 6), acquisition(1, 2, 6));
+}
+
 TEST(TraceStore, EmptyAcquisitionIsRefused)
 {
     TraceStore s;
