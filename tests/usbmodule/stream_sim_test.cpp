@@ -291,3 +291,15 @@ TEST_F(StreamSim, ASweepTooLongToHoldEndsAsAUnitThatQuit)
     EXPECT_LE(total, std::size_t(1) << 25);
     EXPECT_EQ(all[end], 0x0000);
 }
+
+TEST_F(StreamSim, CapturedSweepsMatchTheStreamOfTheSameBlock)
+{
+    usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, false, 192000});
+    write(false, false, 3, 0xFFFFF, true);
+    usbsim::UnitBlock block = usbsim::currentBlock();
+    block.run = true;
+    const auto captured = sweeps(packets(usbsim::captureSweeps(block, 2)));
+    ASSERT_EQ(captured.size(), 2u);
+    EXPECT_EQ(captured[0].size(), 2u + 2 * 3 * 996 + 2);
+    EXPECT_EQ(captured[0][0] | (captured[0][1] << 16), 192000);
+}

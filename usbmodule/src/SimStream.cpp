@@ -261,6 +261,7 @@ std::vector<uint16_t> SimStream::capture(const UnitBlock& block, const SimFpga& 
     copy.physics = physics;
     copy.shape = shape;
     copy.layout = layout;
+    copy.ttlPeriod = ttlPeriod;
     copy.physicsRng_.seed(physics.seed);
     copy.shapeRng_.seed(shape.seed);
     copy.block_ = block;
