@@ -152,7 +152,7 @@ TEST_F(ConnectionTest, ConnectSequenceGoldenJournal)
 
 TEST_F(ConnectionTest, DiscoveryChoosesTheFirstModuleWithAValidRecord)
 {
-    usbsim::ModuleSpec a, b;
+    usbsim::ModuleIdentity a, b;
     a.name = "QUSB-0";
     b.name = "QUSB-1";
     usbsim::setModules({a, b});
@@ -398,10 +398,10 @@ TEST_F(ConnectionTest, ConnectionSpeedAndControllerRevision)
                           {false, 3, "CY7C68013 Rev A/B", 0x10000, 0x20000}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.text);
-        usbsim::ModuleSpec spec;
-        spec.highSpeed = k.highSpeed;
-        spec.controllerRevision = k.revision;
-        usbsim::setModules({spec});
+        usbsim::ModuleIdentity identity;
+        identity.highSpeed = k.highSpeed;
+        identity.controllerRevision = k.revision;
+        usbsim::setModules({identity});
         ASSERT_EQ(c->connectTo(false), 1);
         EXPECT_EQ(c->qusbHSpeed, k.highSpeed);
         EXPECT_STREQ(c->qusbHWRev, k.text);
@@ -505,7 +505,7 @@ TEST_F(ConnectionTest, DeviceNamesList)
     EXPECT_STREQ(buf, "QUSB-0");
     EXPECT_EQ(buf[7], '\0');
 
-    usbsim::ModuleSpec a, b;
+    usbsim::ModuleIdentity a, b;
     a.name = "QUSB-0";
     b.name = "QUSB-12";
     usbsim::setModules({a, b});

@@ -119,9 +119,9 @@ TEST_F(DescriptionsTest, ConnectedTexts)
 
 TEST_F(DescriptionsTest, ChannelWithoutRangeAndHighSpeed)
 {
-    usbsim::ModuleSpec spec;
-    spec.highSpeed = true;
-    usbsim::setModules({spec});
+    usbsim::ModuleIdentity identity;
+    identity.highSpeed = true;
+    usbsim::setModules({identity});
     ASSERT_EQ(c->connectTo(false), 1);
     c->vRange[2][0] = c->vRange[2][1] = 0.0;
     const std::string text = longText();
@@ -148,11 +148,11 @@ TEST_F(DescriptionsTest, SmallBuffersAreRefusedUntouched)
 
 TEST_F(DescriptionsTest, LongModuleStringsNeverRunPastTheBuffer)
 {
-    usbsim::ModuleSpec spec;
-    spec.make = std::string(127, 'M');
-    spec.model = std::string(127, 'D');
-    spec.serial = std::string(127, 'S');
-    usbsim::setModules({spec});
+    usbsim::ModuleIdentity identity;
+    identity.make = std::string(127, 'M');
+    identity.model = std::string(127, 'D');
+    identity.serial = std::string(127, 'S');
+    usbsim::setModules({identity});
     ASSERT_EQ(c->connectTo(false), 1);
 
     std::vector<char> buf(1200, '#');

@@ -33,7 +33,7 @@ TEST_F(TimeAveragedReader, MeansMatchTheUnitsPhysics)
         EXPECT_NEAR(v[j], expectedVoltageCode(code), 1.0) << "point " << j;
         EXPECT_NEAR(i[j], expectedCurrentCode(code), 2.0) << "point " << j;
     }
-    // Part 1.115's time model of this sweep, sent as the unit's time count.
+    // The controller's sweep-time model of this sweep, sent as the unit's time count.
     EXPECT_EQ(timeOfScan, 1000u + 40 * (4 + 64) + 39 * 200);
     EXPECT_EQ(c->scanSamplesAcquired.load(), 2u * 40 * 32);
 }

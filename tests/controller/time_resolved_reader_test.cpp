@@ -75,9 +75,11 @@ TEST_F(TimeResolvedReader, GroupsWithARemainderRowAndSweepAverage)
     ASSERT_EQ(read(), 1);
     ASSERT_EQ(x, 249u);
     // Row t groups the slots 2 + 4t .. 5 + 4t us after the edge.
-    for (unsigned t = 0; t + 1 < x; t += 7)
-        if (t < 70 || t > 76)
+    for (unsigned t = 0; t + 1 < x; t += 7) {
+        if (t < 70 || t > 76) {
             EXPECT_NEAR(current(t, 3), expectedCurrentCode(1400 + 1200, 3.5 + 4 * t), 4.0) << t;
+        }
+    }
     EXPECT_NEAR(current(248, 3), expectedCurrentCode(1400 + 1200, 994), 4.0) << "the last row is divided by 2";
     const unsigned sweepUs = static_cast<unsigned>(48.0 * 1000 / 24 * 4 + 1);
     EXPECT_EQ(timeOfScan, 2 * sweepUs) << "the sum of the sweeps' time counts";
@@ -150,8 +152,9 @@ TEST_F(TimeResolvedReader, SweepFaultsAreRecoveredWithANewLock)
         run();
         ASSERT_EQ(read(), 1) << k.name << "\n" << newLog();
         const std::string log = newLog();
-        if (!k.line.empty())
+        if (!k.line.empty()) {
             EXPECT_NE(log.find(k.line), std::string::npos) << k.name << "\n" << log;
+        }
         EXPECT_NE(log.find("error #0 happened in iteration #0 with code " + std::to_string(k.code) + "\n"),
                   std::string::npos)
             << k.name << "\n" << log;

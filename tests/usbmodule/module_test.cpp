@@ -40,8 +40,8 @@ TEST_F(ModuleTest, DefaultScenarioListsOneFullSpeedModule)
 
 TEST_F(ModuleTest, ScenarioModulesReportTheirOwnIdentity)
 {
-    usbsim::ModuleSpec fast{"QUSB-1", "Maker", "Model X", "S-77", true, 2};
-    usbsim::ModuleSpec slow{"QUSB-2", "Other", "Model Y", "S-78", false, 1};
+    usbsim::ModuleIdentity fast{"QUSB-1", "Maker", "Model X", "S-77", true, 2};
+    usbsim::ModuleIdentity slow{"QUSB-2", "Other", "Model Y", "S-78", false, 1};
     usbsim::setModules({fast, slow});
     char list[128] = {};
     ASSERT_NE(QuickUsbFindModules(list, sizeof list), 0);

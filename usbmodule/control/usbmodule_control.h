@@ -20,7 +20,7 @@ enum class Op {
 };
 USBMODULE_API const char* opName(Op op);
 
-struct ModuleSpec {
+struct ModuleIdentity {
     std::string name = "QUSB-0";
     std::string make = "Kestrane Instruments";
     std::string model = "QUSB2 Interface Module";
@@ -41,8 +41,8 @@ struct JournalEntry {
 // Back to the default scenario: one full-speed module with a valid record,
 // no faults, empty journal, paced data.
 USBMODULE_API void reset();
-USBMODULE_API void setModules(const std::vector<ModuleSpec>& modules);
-USBMODULE_API std::vector<ModuleSpec> modules();
+USBMODULE_API void setModules(const std::vector<ModuleIdentity>& modules);
+USBMODULE_API std::vector<ModuleIdentity> modules();
 
 // The nth call of op from now on (1 = the next one) fails; each call of this
 // adds one more failing call.

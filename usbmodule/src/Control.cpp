@@ -22,7 +22,7 @@ SimModule& module(const std::string& name)
     if (!m)
         m = state().modules.empty() ? nullptr : state().modules.front().get();
     if (!m) {
-        state().modules.push_back(std::make_unique<SimModule>(ModuleSpec{}));
+        state().modules.push_back(std::make_unique<SimModule>(ModuleIdentity{}));
         m = state().modules.back().get();
     }
     return *m;
@@ -38,21 +38,21 @@ void reset()
     resetLocked();
 }
 
-void setModules(const std::vector<ModuleSpec>& specs)
+void setModules(const std::vector<ModuleIdentity>& identities)
 {
     Guard lock(state().mutex);
     state().modules.clear();
-    for (const auto& spec : specs)
-        state().modules.push_back(std::make_unique<SimModule>(spec));
+    for (const auto& identity : identities)
+        state().modules.push_back(std::make_unique<SimModule>(identity));
 }
 
-std::vector<ModuleSpec> modules()
+std::vector<ModuleIdentity> modules()
 {
     Guard lock(state().mutex);
-    std::vector<ModuleSpec> specs;
+    std::vector<ModuleIdentity> identities;
     for (const auto& m : state().modules)
-        specs.push_back(m->spec);
-    return specs;
+        identities.push_back(m->identity);
+    return identities;
 }
 
 void failOnCall(Op op, unsigned nth)

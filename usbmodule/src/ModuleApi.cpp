@@ -101,7 +101,7 @@ int QuickUsbFindModules(char* nameList, unsigned long length)
         return finish(std::move(entry), 0);
     std::string list;
     for (const auto& m : state().modules) {
-        list += m->spec.name;
+        list += m->identity.name;
         list += '\0';
     }
     list += '\0';
@@ -169,9 +169,9 @@ int QuickUsbGetStringDescriptor(UsbModuleHandle handle, unsigned char index, cha
 {
     return onModule(Op::GetStringDescriptor, handle, entryFor(Op::GetStringDescriptor, handle, {index, length}),
                     [&](SimModule& m, JournalEntry& e, Lock&) {
-                        const std::string* text = index == 1 ? &m.spec.make
-                                                  : index == 2 ? &m.spec.model
-                                                  : index == 3 ? &m.spec.serial
+                        const std::string* text = index == 1 ? &m.identity.make
+                                                  : index == 2 ? &m.identity.model
+                                                  : index == 3 ? &m.identity.serial
                                                                : nullptr;
                         if (!text || !buffer || length == 0 || text->size() + 1 > length)
                             return 0;
@@ -187,7 +187,7 @@ int QuickUsbReadSetting(UsbModuleHandle handle, uint16_t address, uint16_t* valu
                     [&](SimModule& m, JournalEntry& e, Lock&) {
                         if (!value || address != 17)
                             return 0;
-                        *value = static_cast<uint16_t>((m.spec.controllerRevision << 8) | (m.spec.highSpeed ? 0x80 : 0));
+                        *value = static_cast<uint16_t>((m.identity.controllerRevision << 8) | (m.identity.highSpeed ? 0x80 : 0));
                         e.args.push_back(*value);
                         return 1;
                     });

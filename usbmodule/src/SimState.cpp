@@ -9,7 +9,7 @@ namespace {
 void resetState(SimState& s)
 {
     s.modules.clear();
-    s.modules.push_back(std::make_unique<SimModule>(ModuleSpec{}));
+    s.modules.push_back(std::make_unique<SimModule>(ModuleIdentity{}));
     s.calls.fill(0);
     for (auto& list : s.failAt)
         list.clear();
@@ -50,7 +50,7 @@ SimModule* openModule(UsbModuleHandle handle)
 SimModule* moduleNamed(const std::string& name)
 {
     for (auto& m : state().modules)
-        if (m->spec.name == name)
+        if (m->identity.name == name)
             return m.get();
     return nullptr;
 }

@@ -19,8 +19,8 @@
 namespace usbsim::detail {
 
 struct SimModule {
-    explicit SimModule(ModuleSpec s) : spec(std::move(s)) {}
-    ModuleSpec spec;
+    explicit SimModule(ModuleIdentity s) : identity(std::move(s)) {}
+    ModuleIdentity identity;
     UsbModuleHandle handle = 0;
     bool open = false;
     SimFpga fpga;

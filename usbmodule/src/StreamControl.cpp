@@ -16,7 +16,7 @@ SimModule& streamModule(const std::string& name)
     if (!m && !state().modules.empty())
         m = state().modules.front().get();
     if (!m) {
-        state().modules.push_back(std::make_unique<SimModule>(ModuleSpec{}));
+        state().modules.push_back(std::make_unique<SimModule>(ModuleIdentity{}));
         m = state().modules.back().get();
     }
     return *m;
