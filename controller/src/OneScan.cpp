@@ -6,7 +6,7 @@
 #include "FifoStream.h"
 #include "LinearFit.h"
 #include "MsgLogger.h"
-#include "SetVoltageTable.h"
+#include "ScanSteps.h"
 
 #include <algorithm>
 #include <mutex>
@@ -80,23 +80,12 @@ int RaftonCntrl::toPhysicalUnits(double* data, unsigned xLength, unsigned yLengt
     // Raw (not averaged) data holds iv_samples words per point.
     const uint64_t perPoint = (yLength > points && iv_samples > 0) ? iv_samples : 1;
 
-    if (!vFromAdc && steps > 0 && (!vTable || vTableSize < steps)) {
-        // The table is built at a scan start; a scan restarted by a set-up
-        // member with more steps, or a switch to set voltages since, leaves
-        // it short. Rebuild it from the codes the unit runs with.
-        delete[] vTable;
-        vTableSize = 0;
-        vTable = new (std::nothrow) double[steps];
-        if (!vTable) {
-            RAFTON_LOG(LOG_ERROR, "Failed to allocate memory of double[%d]\n", static_cast<int>(steps));
-            return 0;
-        }
-        vTableSize = static_cast<uint32_t>(steps);
-        if (secondVariant)
-            fillSetVoltages(vTable, static_cast<unsigned>(steps), v_c_start, v_c_inc, cal_dac[2][0], cal_dac[2][1]);
-        else
-            fillSetVoltages(vTable, static_cast<unsigned>(steps), v_a_start, v_a_inc, cal_dac[0][0], cal_dac[0][1]);
-    }
+    // The table is built at a scan start; a scan restarted by a set-up
+    // member with more steps, or a switch to set voltages since, leaves it
+    // short. Rebuild it from the codes the unit runs with.
+    if (!vFromAdc && steps > 0 && (!vTable || vTableSize < steps) &&
+        !buildVoltageTable(*this, static_cast<unsigned>(steps)))
+        return 0;
 
     const uint64_t row = 2 * uint64_t(yLength);
     for (uint64_t t = 0; t < xLength; ++t) {

@@ -48,25 +48,8 @@ int RaftonCntrl::startScan()
     // vTable: the set voltage of each step, read by the unit conversion on
     // the acquisition thread. Rebuilt here, while no read runs; grown, never
     // shrunk; iv_steps entries are valid.
-    if (!vFromAdc) {
-        if (vTableSize < iv_steps) {
-            delete[] vTable;
-            vTable = nullptr;
-            vTableSize = 0;
-            try {
-                vTable = new double[iv_steps];
-            } catch (const std::bad_alloc& e) {
-                RAFTON_LOG(LOG_ERROR, "Failed to allocate memory of double[%d]\n\t%s\n", static_cast<int>(iv_steps),
-                           e.what());
-                return 0;
-            }
-            vTableSize = iv_steps;
-        }
-        if (secondVariant)
-            fillVoltageTable(vTable, iv_steps, v_c_start, v_c_inc, cal_dac[2]);
-        else
-            fillVoltageTable(vTable, iv_steps, v_a_start, v_a_inc, cal_dac[0]);
-    }
+    if (!vFromAdc && !buildVoltageTable(*this, iv_steps))
+        return 0;
 
     exchangeForRun(*this);
     run_en = true;

@@ -3,7 +3,9 @@
 #include "Clock.h"
 #include "MsgLogger.h"
 #include "RaftonCntrl.h"
+#include "SweepMath.h"
 
+#include <new>
 #include <utility>
 
 namespace rafton {
@@ -76,5 +78,26 @@ void exchangeForIdle(RaftonCntrl& c)
 unsigned short& idleCodeC(RaftonCntrl& c) { return c.vcCodesExchanged ? c.v_c_start : c.v_c_def; }
 
 unsigned short& scanCodeC(RaftonCntrl& c) { return c.vcCodesExchanged ? c.v_c_def : c.v_c_start; }
+
+bool buildVoltageTable(RaftonCntrl& c, unsigned steps)
+{
+    if (c.vTableSize < steps) {
+        delete[] c.vTable;
+        c.vTableSize = 0;
+        c.vTable = nullptr;
+        try {
+            c.vTable = new double[steps];
+        } catch (const std::bad_alloc& e) {
+            RAFTON_LOG(LOG_ERROR, "Failed to allocate memory of double[%d]\n\t%s\n", static_cast<int>(steps), e.what());
+            return false;
+        }
+        c.vTableSize = steps;
+    }
+    if (c.secondVariant)
+        fillVoltageTable(c.vTable, steps, c.v_c_start, c.v_c_inc, c.cal_dac[2]);
+    else
+        fillVoltageTable(c.vTable, steps, c.v_a_start, c.v_a_inc, c.cal_dac[0]);
+    return true;
+}
 
 } // namespace rafton

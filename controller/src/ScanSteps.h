@@ -45,6 +45,11 @@ enum class LockWait { Locked, NotLocked, ReadFailed, StopRequested };
 // Reads the block back until the FPGA reports the lock or the time is up
 // (up to 5 s). With endOnStop a raised stop request ends the wait early.
 LockWait waitForSyncLock(RaftonCntrl& c, bool endOnStop);
+// Fills vTable with the set voltage of each of `steps` sweep steps from the
+// lead channel's codes (channel c on the second variant, else a), growing it
+// when it is short. False, with a log line, when it cannot be allocated.
+bool buildVoltageTable(RaftonCntrl& c, unsigned steps);
+
 // "Rafton is not synchronized" with the reasons the FPGA reports.
 void logNotSynchronized(const RaftonCntrl& c);
 
