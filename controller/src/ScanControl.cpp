@@ -6,7 +6,6 @@
 #include "ScanSteps.h"
 #include "SweepMath.h"
 
-#include <new>
 
 using namespace rafton;
 
