@@ -34,7 +34,6 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:QPlatformScreen::QPlatformScreen\n"
            "leak:QScreen::QScreen\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
-           "leak:QObject::QObject\n"
            "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
 }
 #endif
