@@ -240,6 +240,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     }
 
     // Means per bin: grouped bins hold g words per sweep, the last row rem.
+    // A read of several sweeps has them in dataBuf already.
     finishTrmRead(geo, avgBuf, sweeps, dataBuf);
     timeOfScan = static_cast<unsigned>(std::min<uint64_t>(timeSum, 0xFFFFFFFFu));
     data = dataBuf;
