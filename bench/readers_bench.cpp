@@ -150,7 +150,8 @@ void BM_TimeResolvedReader(benchmark::State& state)
 {
     const auto& s = trmStream();
     const rafton::TrmGeometry g = rafton::trmGeometry(960000, s.settings);
-    std::vector<double> scratch(g.M), sums(g.M), rows(g.M);
+    // As the reader: sums in avgBuf, scratch and result rows in dataBuf.
+    std::vector<double> sums(g.M), rows(g.M);
     rafton::SweepFramer<rafton::TrmSink> framer;
     for (auto _ : state) {
         // Each sweep: its period words, then its bins.
@@ -167,12 +168,10 @@ void BM_TimeResolvedReader(benchmark::State& state)
                 at += used;
                 if (r == rafton::FeedResult::PreambleReady) {
                     framer.setDataWords(g.N);
-                    framer.sink.start(g, done == 0 ? sums.data() : scratch.data(), sums.data(), done);
+                    rafton::startTrmSweep(framer.sink, g, done, s.sweeps, sums.data(), rows.data());
                     ready = true;
                 } else if (r == rafton::FeedResult::Complete) {
-                    if (done > 0) // as the reader sums its sweeps
-                        for (uint64_t k = 0; k < g.M; ++k)
-                            sums[k] += scratch[k];
+                    rafton::trmSweepComplete(g, done, s.sweeps, sums.data(), rows.data());
                     ++done;
                     break;
                 } else if (r == rafton::FeedResult::Failed) {
@@ -184,7 +183,7 @@ void BM_TimeResolvedReader(benchmark::State& state)
         }
         if (done != int(s.sweeps))
             state.SkipWithError("sweeps lost");
-        rafton::finishBins(g, sums.data(), done, rows.data());
+        rafton::finishTrmRead(g, sums.data(), done, rows.data());
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(s.words.size()));

@@ -134,7 +134,11 @@ inline int fuzzTrmStream(const uint8_t* data, std::size_t size)
         for (std::size_t k = 0; k < sums.size(); ++k)
             sums[k] = static_cast<double>(static_cast<int16_t>(words[k % words.size()])) * (sweepsBefore + 1);
         framer.setDataWords(geo.N);
-        framer.sink.start(geo, out.data(), sums.data(), sweepsBefore);
+        // Every other later sweep as the last of a read: straight into rows.
+        if (sweepsBefore > 0 && sweep % 2 == 1)
+            framer.sink.startLast(geo, out.data(), sums.data(), sweepsBefore);
+        else
+            framer.sink.start(geo, out.data(), sums.data(), sweepsBefore);
         r = feedBatches(framer, words, at, batch);
         if (framer.dataTaken() > geo.N)
             std::abort();

@@ -197,8 +197,9 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
         if (code == 1) {
             framer.setDataWords(geo.N);
             // The first sweep goes straight into the sums (avgBuf, column
-            // order); later ones into dataBuf, then added.
-            framer.sink.start(geo, sweep == 0 ? avgBuf : dataBuf, avgBuf, sweep);
+            // order), middle ones into dataBuf and then added; the last of
+            // several becomes the result rows in dataBuf as it is decoded.
+            startTrmSweep(framer.sink, geo, sweep, sweeps, avgBuf, dataBuf);
             pr = pumpSweep(*this, framer, fr, taken);
             logAnnouncement(framer);
             if (pr == PumpResult::Stopped)
@@ -221,9 +222,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
                 RAFTON_LOG(LOG_WARNING, "Every sample of a sweep half was an invalid-sample code\n");
                 warnedInvalid = true;
             }
-            if (sweep > 0)
-                for (uint64_t k = 0; k < geo.M; ++k)
-                    avgBuf[k] += dataBuf[k];
+            trmSweepComplete(geo, sweep, sweeps, avgBuf, dataBuf);
             timeSum += framer.timeOfScan();
             ++sweep;
             continue;
@@ -241,7 +240,8 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     }
 
     // Means per bin: grouped bins hold g words per sweep, the last row rem.
-    finishBins(geo, avgBuf, sweeps, dataBuf);
+    // A read of several sweeps has them in dataBuf already.
+    finishTrmRead(geo, avgBuf, sweeps, dataBuf);
     timeOfScan = static_cast<unsigned>(std::min<uint64_t>(timeSum, 0xFFFFFFFFu));
     data = dataBuf;
     xLength = static_cast<unsigned>(geo.x);

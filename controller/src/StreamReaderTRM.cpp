@@ -84,7 +84,28 @@ void TrmSink::start(const TrmGeometry& geo, double* scratch, const double* avgSu
     binSum_ = 0;
     unresolved_ = false;
     pending_ = 0;
+    rows_ = nullptr;
     halfStarted();
+}
+
+void TrmSink::startLast(const TrmGeometry& geo, double* rows, const double* avgSum, uint32_t sweepsDone)
+{
+    start(geo, nullptr, avgSum, sweepsDone);
+    rows_ = rows;
+    cols_ = 2 * geo.y;
+    const double total = static_cast<double>(sweepsDone) + 1.0;
+    unitScale_ = 1.0 / (static_cast<double>(geo.g != 0 ? geo.g : 1) * total);
+    lastScale_ = 1.0 / (static_cast<double>(geo.g != 0 ? geo.rem : 1) * total);
+}
+
+void TrmSink::closeBin(uint64_t idx, uint64_t t, uint64_t column)
+{
+    if (rows_ != nullptr)
+        rows_[t * cols_ + column] =
+            (avg_[idx] + static_cast<double>(binSum_)) * (t + 1 == cur_.x ? lastScale_ : unitScale_);
+    else
+        out_[idx] = static_cast<double>(binSum_);
+    binSum_ = 0;
 }
 
 void TrmSink::halfStarted()
@@ -129,27 +150,55 @@ void TrmSink::resolvePending(int32_t value)
     pending_ = 0;
 }
 
+namespace {
+
+// Hands the words of p[0, n) to store up to the first invalid sample and
+// returns how many it took. Blocks of eight are checked as a whole, so a
+// clean stream costs no branch per word.
+template <class Store>
+std::size_t validRun(const uint16_t* p, std::size_t n, Store store)
+{
+    constexpr std::size_t BLOCK = 8;
+    std::size_t q = 0;
+    for (; q + BLOCK <= n; q += BLOCK) {
+        unsigned bad = 0;
+        for (std::size_t i = 0; i < BLOCK; ++i)
+            bad |= unsigned(p[q + i] == INVALID_SAMPLE_CODE_A) | unsigned(p[q + i] == INVALID_SAMPLE_CODE_B);
+        if (bad != 0)
+            break;
+        for (std::size_t i = 0; i < BLOCK; ++i)
+            store(q + i, static_cast<int16_t>(p[q + i]));
+    }
+    for (; q < n && !isInvalidSample(p[q]); ++q)
+        store(q, static_cast<int16_t>(p[q]));
+    return q;
+}
+
+} // namespace
+
 // Ungrouped words of one pass up to the first invalid one: one store each.
 std::size_t TrmSink::fastRun(const uint16_t* p, std::size_t n)
 {
-    const uint64_t rowsLeft = (cur_.x - cur_.t + cur_.k - 1) / cur_.k;
-    std::size_t run = static_cast<std::size_t>(std::min<uint64_t>(n, rowsLeft));
-    for (std::size_t q = 0; q < run; ++q)
-        if (isInvalidSample(p[q])) {
-            run = q;
-            break;
-        }
+    const uint64_t k = cur_.k;
+    const uint64_t rowsLeft = k == 1 ? cur_.x - cur_.t : (cur_.x - cur_.t + k - 1) / k;
+    const std::size_t limit = static_cast<std::size_t>(std::min<uint64_t>(n, rowsLeft));
+    std::size_t run = 0;
+    if (rows_ != nullptr) {
+        // Ungrouped bins share one scale.
+        double* dst = rows_ + cur_.t * cols_ + cur_.column();
+        const uint64_t stride = k * cols_;
+        const double* sum = avg_ + cur_.idx;
+        const double scale = unitScale_;
+        run = validRun(p, limit, [=](std::size_t q, int16_t v) { dst[q * stride] = (sum[q * k] + v) * scale; });
+    } else if (k == 1) {
+        double* dst = out_ + cur_.idx;
+        run = validRun(p, limit, [=](std::size_t q, int16_t v) { dst[q] = v; });
+    } else {
+        double* dst = out_ + cur_.idx;
+        run = validRun(p, limit, [=](std::size_t q, int16_t v) { dst[q * k] = v; });
+    }
     if (run == 0)
         return 0;
-    double* dst = out_ + cur_.idx;
-    const uint64_t k = cur_.k;
-    if (k == 1) {
-        for (std::size_t q = 0; q < run; ++q)
-            dst[q] = static_cast<int16_t>(p[q]);
-    } else {
-        for (std::size_t q = 0; q < run; ++q)
-            dst[q * k] = static_cast<int16_t>(p[q]);
-    }
     lastValid_ = static_cast<int16_t>(p[run - 1]);
     haveLastValid_ = true;
     // Leave the cursor on the run's last bin and let step() move past it.
@@ -186,10 +235,9 @@ void TrmSink::consume(const uint16_t* p, std::size_t n)
             haveLastValid_ = true;
         }
         binSum_ += value;
-        const uint64_t idx = cur_.idx;
+        const uint64_t idx = cur_.idx, t = cur_.t, column = cur_.column();
         if (cur_.step()) {
-            out_[idx] = static_cast<double>(binSum_);
-            binSum_ = 0;
+            closeBin(idx, t, column);
             if (cur_.halfChanged) {
                 cur_.halfChanged = false;
                 halfStarted();
@@ -218,6 +266,31 @@ void finishBins(const TrmGeometry& geo, const double* sums, uint32_t sweeps, dou
             }
         }
     }
+}
+
+void startTrmSweep(TrmSink& sink, const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
+                   double* rows)
+{
+    if (sweep == 0)
+        sink.start(geo, sums, sums, 0);
+    else if (sweep + 1 < sweeps)
+        sink.start(geo, rows, sums, sweep);
+    else
+        sink.startLast(geo, rows, sums, sweep);
+}
+
+void trmSweepComplete(const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums, const double* rows)
+{
+    // The last of several sweeps already went into the rows.
+    if (sweep > 0 && sweep + 1 < sweeps)
+        for (uint64_t k = 0; k < geo.M; ++k)
+            sums[k] += rows[k];
+}
+
+void finishTrmRead(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows)
+{
+    if (sweeps <= 1)
+        finishBins(geo, sums, 1, rows);
 }
 
 } // namespace rafton

@@ -84,6 +84,11 @@ private:
 class TrmSink {
 public:
     void start(const TrmGeometry& geo, double* scratch, const double* avgSum, uint32_t sweepsDone);
+    // The last of several sweeps (sweepsDone >= 1) straight into the result
+    // rows: each bin becomes (its sum in avgSum + this sweep's words) over
+    // its words times sweepsDone + 1, so neither an addition nor a
+    // transposition pass follows. The rows are written as the bins close.
+    void startLast(const TrmGeometry& geo, double* rows, const double* avgSum, uint32_t sweepsDone);
     void consume(const uint16_t* p, std::size_t n);
     // A half of the first sweep held no valid sample at all.
     bool unresolved() const { return unresolved_; }
@@ -93,6 +98,7 @@ private:
     void resolvePending(int32_t value);
     void halfStarted();
     std::size_t fastRun(const uint16_t* p, std::size_t n);
+    void closeBin(uint64_t idx, uint64_t t, uint64_t column);
 
     BinCursor cur_;
     uint64_t M_ = 0;
@@ -104,12 +110,26 @@ private:
     bool haveLastValid_ = false;
     uint64_t pending_ = 0;
     bool unresolved_ = false;
+    // Last-sweep mode: result rows of cols_ doubles, scales of the bins.
+    double* rows_ = nullptr;
+    uint64_t cols_ = 0;
+    double unitScale_ = 1.0, lastScale_ = 1.0;
 };
 
 // The result rows from the column-ordered sums of `sweeps` sweeps: x rows of
 // the y voltages and y currents, each bin's sum divided by its words (g, the
 // last row rem, ungrouped 1) times the sweeps.
 void finishBins(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows);
+
+// The steps of a read of `sweeps` sweeps over the two result buffers: sums
+// (avgBuf) and rows (dataBuf, also the scratch of the middle sweeps).
+// startTrmSweep aims the sink at the right buffer for sweep `sweep`;
+// trmSweepComplete folds a complete sweep in; finishTrmRead leaves the
+// result rows.
+void startTrmSweep(TrmSink& sink, const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
+                   double* rows);
+void trmSweepComplete(const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums, const double* rows);
+void finishTrmRead(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows);
 
 } // namespace rafton
 
