@@ -416,11 +416,11 @@ void TracePlot::setPlotStyleLines(QPen& pen_I, int symbol_I, QSize size_I, bool 
                                   int symbol_dI, QSize size_dI, bool fit_dI)
 {
     // The dialog's pens carry width, style, cap and join; the colour stays
-    // the curve's own.
+    // the curve's own. Width 0 is the cosmetic hairline; a wider line keeps
+    // its width when the plot is printed.
     auto restyle = [](QwtPlotCurve* curve, const QPen& dialogPen, int symbol, QSize size, bool fit) {
         QPen pen = dialogPen;
         pen.setBrush(curve->pen().brush());
-        pen.setCosmetic(true);
         curve->setPen(pen);
         const QColor colour = pen.color();
         curve->setSymbol(new QwtSymbol(static_cast<QwtSymbol::Style>(symbolStyle(symbol)),

@@ -93,6 +93,7 @@ TEST_F(GraphDialogSettingsTest, DataFileRoundTripKeepsGeometryAndPageFromOwnFile
         dataSettings.setValue("GraphDialog/dialogTab", 3);
     }
     GraphDialog source(nullptr);
+    source.resize(400, 520);
     source.readSettings(dataFile);
     EXPECT_EQ(child<QTabWidget>(source, "dialogTab")->currentIndex(), 0) << "a data file never turns the page";
     EXPECT_EQ(child<QLineEdit>(source, "maxEdit_I")->text(), "3.5e-06");
@@ -106,13 +107,21 @@ TEST_F(GraphDialogSettingsTest, DataFileRoundTripKeepsGeometryAndPageFromOwnFile
         EXPECT_EQ(stored[key].toString(), value.toString()) << key;
     }
 
+    // The copy holds the source's placement; a data file never moves or
+    // resizes the dialog, only the program's own file does.
     GraphDialog target(nullptr);
+    target.resize(360, 490);
     target.readSettings(copy);
+    EXPECT_EQ(target.size(), QSize(360, 490));
     const QVariantMap again = readGroup(copy);
     target.writeSettings(copy);
     for (const auto& [key, value] : changedValues())
         EXPECT_EQ(readGroup(copy)[key].toString(), value.toString()) << key;
     EXPECT_EQ(again.size(), readGroup(copy).size());
+
+    source.writeSettings(QString());
+    GraphDialog fromOwnFile(nullptr);
+    EXPECT_EQ(fromOwnFile.size(), QSize(400, 520));
 }
 
 TEST_F(GraphDialogSettingsTest, OwnFileRestoresPage)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -419,6 +420,16 @@ TEST_F(TracePlotView, DialogSettingsReachTheCurves)
     EXPECT_EQ(curves["I[2]"]->symbol()->style(), QwtSymbol::NoSymbol);
     EXPECT_TRUE(curves["I[2]"]->testRenderHint(QwtPlotItem::RenderAntialiased));
 
+    // A chosen width is a width on paper too: only the hairline of width 0
+    // stays one device pixel when printed.
+    dialogChild<QDoubleSpinBox>("lineWidth_I")->setValue(2.0);
+    curves = attached();
+    EXPECT_EQ(curves["I[2]"]->pen().widthF(), 2.0);
+    EXPECT_FALSE(curves["I[2]"]->pen().isCosmetic());
+    EXPECT_EQ(curves["I[2]"]->symbol()->pen().widthF(), 2.0);
+    EXPECT_EQ(derivative->pen().widthF(), 0.0);
+    EXPECT_TRUE(derivative->pen().isCosmetic());
+
     dialogChild<QCheckBox>("enableYMinBox")->setChecked(false);
     const auto* grid = static_cast<const QwtPlotGrid*>(plot->itemList(QwtPlotItem::Rtti_PlotGrid)[0]);
     EXPECT_FALSE(grid->yMinEnabled());
@@ -563,6 +574,28 @@ TEST_F(TracePlotView, RestoredFixedScalingStartsFromTheAxesShown)
     EXPECT_EQ(dialogChild<QLineEdit>("maxEdit_U")->text(), QString::number(bottom.max, 'g', 10));
     add({});
     expectLimits(limits(QwtPlot::xBottom), bottom.min, bottom.max, "fixed at the captured view");
+}
+
+TEST_F(TracePlotView, DataFileLimitsWaitForAFinishedEdit)
+{
+    add({});
+    dialogChild<QCheckBox>("autoScaleBox")->setChecked(false);
+    plot->setFixedScales(0, 100, 0, 2e-6, -2e-7, 1e-8);
+    {
+        QSettings data("measurement.vdf", QSettings::IniFormat);
+        data.beginGroup("GraphDialog");
+        data.setValue("autoScale", false);
+        data.setValue("min_U", 5.0);
+        data.setValue("max_U", 50.0);
+    }
+    // Text set by a file sends nothing: the plot keeps its fixed limits.
+    plot->readGraphSettings("measurement.vdf");
+    QLineEdit* maxU = dialogChild<QLineEdit>("maxEdit_U");
+    EXPECT_EQ(maxU->text(), "50");
+    expectLimits(limits(QwtPlot::xBottom), 0, 100, "kept after reading");
+    expectLimits(limits(QwtPlot::yRight), 0, 2e-6, "kept after reading");
+    emit maxU->editingFinished();
+    expectLimits(limits(QwtPlot::xBottom), 5, 50, "the file's limits after an edit");
 }
 
 TEST(PlotLayout, SymbolIndexToQwtStyle)
