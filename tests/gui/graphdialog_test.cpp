@@ -376,6 +376,35 @@ TEST_F(GraphDialogTest, SetRemPointsClampsAndSendsOnlyChanges)
     EXPECT_TRUE(rec.take().empty());
 }
 
+TEST_F(GraphDialogTest, ReturnInABoxOnlyFinishesTheEdit)
+{
+    // Return finishes a typed value; it must not press a button of the
+    // dialog as well ("Set Default" would undo the value just typed).
+    GraphDialog dialog(nullptr);
+    dialog.open();
+    auto* tabs = child<QTabWidget>(dialog, "dialogTab");
+    tabs->setCurrentIndex(2);
+    auto* width = child<QDoubleSpinBox>(dialog, "lineWidth_I");
+    width->selectAll();
+    QTest::keyClicks(width, "2.5");
+    QTest::keyClick(width, Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(width->value(), 2.5);
+    EXPECT_TRUE(dialog.isVisible());
+
+    tabs->setCurrentIndex(0);
+    child<QCheckBox>(dialog, "autoScaleBox")->setChecked(false);
+    Recorder rec(dialog);
+    auto* maxU = child<QLineEdit>(dialog, "maxEdit_U");
+    maxU->setText(QString());
+    QTest::keyClicks(maxU, "70");
+    QTest::keyClick(maxU, Qt::Key_Return);
+    const std::vector<Emission> got = rec.take();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].signal, "scalesChanged");
+    EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open beside the plot";
+    EXPECT_DOUBLE_EQ(width->value(), 2.5);
+}
+
 TEST_F(GraphDialogTest, CloseHidesAndOpenShowsWithoutModality)
 {
     GraphDialog dialog(nullptr);
