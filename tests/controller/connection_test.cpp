@@ -442,6 +442,31 @@ TEST_F(ConnectionTest, ConnectFreesTheResultBuffers)
     EXPECT_EQ(c->vTableSize, 0u);
 }
 
+// The owner disconnects first; an object destroyed while connected only
+// gives its arrays back (the leak checker sees them) and leaves the module
+// open and the supplies as they were.
+TEST_F(ConnectionTest, DestroyingAConnectedObjectFreesItsArraysAndLeavesTheModuleOpen)
+{
+    EXPECT_EQ(c->getCalibrationProgress(), 0);
+    ASSERT_EQ(c->connectTo(false), 1);
+    EXPECT_EQ(c->getCalibrationProgress(), 0);
+    c->dataBuf = new double[16];
+    c->avgBuf = new double[16];
+    c->dataBufSize = 16;
+    c->vTable = new double[8];
+    c->vTableSize = 8;
+    const uint32_t handle = c->qHandle;
+    usbsim::clearJournal();
+    c.reset();
+    EXPECT_TRUE(usbsim::journal().empty());
+    EXPECT_EQ(usbsim::handleOf("QUSB-0"), handle);
+
+    c = std::make_unique<RaftonCntrl>();
+    EXPECT_EQ(c->disconnect(), 0);  // nothing of the old connection is known
+    EXPECT_EQ(c->getCalibrationProgress(), 0);
+    EXPECT_EQ(QuickUsbClose(handle), 1);
+}
+
 TEST_F(ConnectionTest, DisconnectResetsEverything)
 {
     ASSERT_EQ(c->connectTo(false), 1);
