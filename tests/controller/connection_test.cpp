@@ -183,6 +183,14 @@ TEST_F(ConnectionTest, DiscoveryChoosesTheFirstModuleWithAValidRecord)
     ASSERT_TRUE(c->findVeltorDevice(name, recognized));
     EXPECT_STREQ(name, "QUSB-1");
     EXPECT_FALSE(recognized);
+
+    // The identity keeps at most 8 characters of a longer module name.
+    usbsim::reset();
+    usbsim::setInstantPacing(true);
+    a.name = "QUSB-0-LONGNAME";
+    usbsim::setModules({a});
+    ASSERT_EQ(c->connectTo(false), 1);
+    EXPECT_STREQ(c->qDevName, "QUSB-0-L");
 }
 
 TEST_F(ConnectionTest, NoModuleAttached)
