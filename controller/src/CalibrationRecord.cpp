@@ -4,6 +4,7 @@
 // 64-byte pages must never be crossed by one write.
 #include "RaftonCntrl.h"
 
+#include "CLocale.h"
 #include "CalibrationCodec.h"
 #include "Clock.h"
 #include "MsgLogger.h"
@@ -233,6 +234,7 @@ int RaftonCntrl::eraseI2C(unsigned addr, unsigned count, char value)
 
 void RaftonCntrl::printI2cMem()
 {
+    const CLocaleScope cLocale;
     char created[32], calibrated[32];
     asctimeText(createTime, created, sizeof created);
     asctimeText(calTime, calibrated, sizeof calibrated);

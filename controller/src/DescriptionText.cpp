@@ -1,5 +1,6 @@
 #include "DescriptionText.h"
 
+#include "CLocale.h"
 #include "RaftonCntrl.h"
 #include "TimeText.h"
 
@@ -36,6 +37,7 @@ std::string field(const char* text, std::size_t size) { return std::string(text,
 
 std::string shortDescription(const RaftonCntrl& c)
 {
+    const CLocaleScope cLocale;
     std::string t;
     t += "-------------------- Rafton API --------------------\n";
     appendf(t, "API Version: %s\n", RaftonCntrl::API_VERSION);
@@ -61,6 +63,7 @@ std::string shortDescription(const RaftonCntrl& c)
 
 std::string longDescription(const RaftonCntrl& c)
 {
+    const CLocaleScope cLocale;
     std::string t = shortDescription(c);
     if (!c.connected) {
         t += "Manufacturing date: -\nCalibration date: -\nCH1: -\nCH2: -\nCH3: -\nCurrent ranges: -\n"

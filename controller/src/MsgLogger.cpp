@@ -1,5 +1,6 @@
 #include "MsgLogger.h"
 
+#include "CLocale.h"
 #include "RaftonCntrl.h"
 
 #include <atomic>
@@ -45,6 +46,7 @@ void writeHeaderLocked()
 {
     if (headerWritten)
         return;
+    const CLocaleScope cLocale;
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
@@ -92,6 +94,7 @@ void writeLogHeader()
 
 void logMessage(int level, const char* file, int line, const char* format, ...)
 {
+    const CLocaleScope cLocale;
     char message[LOG_MESSAGE_SIZE];
     va_list args;
     va_start(args, format);

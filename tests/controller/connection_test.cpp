@@ -183,6 +183,14 @@ TEST_F(ConnectionTest, DiscoveryChoosesTheFirstModuleWithAValidRecord)
     ASSERT_TRUE(c->findVeltorDevice(name, recognized));
     EXPECT_STREQ(name, "QUSB-1");
     EXPECT_FALSE(recognized);
+
+    // The identity keeps at most 8 characters of a longer module name.
+    usbsim::reset();
+    usbsim::setInstantPacing(true);
+    a.name = "QUSB-0-LONGNAME";
+    usbsim::setModules({a});
+    ASSERT_EQ(c->connectTo(false), 1);
+    EXPECT_STREQ(c->qDevName, "QUSB-0-L");
 }
 
 TEST_F(ConnectionTest, NoModuleAttached)
@@ -440,6 +448,31 @@ TEST_F(ConnectionTest, ConnectFreesTheResultBuffers)
     EXPECT_EQ(c->vTable, nullptr);
     EXPECT_EQ(c->dataBufSize, 0u);
     EXPECT_EQ(c->vTableSize, 0u);
+}
+
+// The owner disconnects first; an object destroyed while connected only
+// gives its arrays back (the leak checker sees them) and leaves the module
+// open and the supplies as they were.
+TEST_F(ConnectionTest, DestroyingAConnectedObjectFreesItsArraysAndLeavesTheModuleOpen)
+{
+    EXPECT_EQ(c->getCalibrationProgress(), 0);
+    ASSERT_EQ(c->connectTo(false), 1);
+    EXPECT_EQ(c->getCalibrationProgress(), 0);
+    c->dataBuf = new double[16];
+    c->avgBuf = new double[16];
+    c->dataBufSize = 16;
+    c->vTable = new double[8];
+    c->vTableSize = 8;
+    const uint32_t handle = c->qHandle;
+    usbsim::clearJournal();
+    c.reset();
+    EXPECT_TRUE(usbsim::journal().empty());
+    EXPECT_EQ(usbsim::handleOf("QUSB-0"), handle);
+
+    c = std::make_unique<RaftonCntrl>();
+    EXPECT_EQ(c->disconnect(), 0);  // nothing of the old connection is known
+    EXPECT_EQ(c->getCalibrationProgress(), 0);
+    EXPECT_EQ(QuickUsbClose(handle), 1);
 }
 
 TEST_F(ConnectionTest, DisconnectResetsEverything)

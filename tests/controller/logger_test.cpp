@@ -78,7 +78,10 @@ TEST_F(LoggerTest, ModeAtHeaderTimeChoosesTheFile)
         EXPECT_TRUE(std::regex_match(name, std::regex(c.pattern))) << c.mode << ": " << name;
         if (c.mode == 0) {
             EXPECT_NE(access("veltor.log", F_OK), 0);
+            testing::internal::CaptureStderr();
             RAFTON_LOG(rafton::LOG_ERROR, "goes to stderr only\n");
+            EXPECT_NE(testing::internal::GetCapturedStderr().find("] goes to stderr only\n"), std::string::npos);
+            EXPECT_NE(access("veltor.log", F_OK), 0);
         } else {
             EXPECT_NE(readFile(name).find("Logged by Veltor"), std::string::npos);
         }
