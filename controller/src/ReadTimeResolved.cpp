@@ -80,6 +80,13 @@ void logAnnouncement(TrmFramer& framer)
         RAFTON_LOG(LOG_MESSAGE, "Received packet size of %lld samples\n", static_cast<long long>(size));
 }
 
+// The unit stopped before it sent a sweep's period count.
+int stoppedBeforePeriod()
+{
+    RAFTON_LOG(LOG_ERROR, "Either device lost USB connection or scan doesn't run anymore\n");
+    return -2;
+}
+
 // The code of a sweep that the framer ended without completing it.
 int sweepFault(TrmFramer& framer)
 {
@@ -140,10 +147,8 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
         RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
         return -1;
     }
-    if (fr == FeedResult::Failed && framer.fault() == SweepFault::UnitStopped) {
-        RAFTON_LOG(LOG_ERROR, "Either device lost USB connection or scan doesn't run anymore\n");
-        return -2;
-    }
+    if (fr == FeedResult::Failed && framer.fault() == SweepFault::UnitStopped)
+        return stoppedBeforePeriod();
     const uint32_t period = framer.preambleValue();
     TrmGeometry geo;
     {
@@ -175,7 +180,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
                 RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
                 code = -1;
             } else if (fr == FeedResult::Failed) {
-                code = sweepFault(framer);
+                code = framer.fault() == SweepFault::UnitStopped ? stoppedBeforePeriod() : sweepFault(framer);
             } else if (framer.preambleValue() != period) {
                 RAFTON_LOG(LOG_ERROR, "Sync frequency changed during the averaging (old:%u new:%u)\n", period,
                            framer.preambleValue());

@@ -19,7 +19,10 @@
 //   the stored estimate and never reads the block back.
 // - vTable (iv_steps used entries), avgSweeps, trmAvg and trmAvgGroup are
 //   written only by set-up members and startScan, which run while no read
-//   runs; a reader takes them at its start.
+//   runs; a reader takes them at its start. The one exception: the unit
+//   conversion at the end of a read rebuilds a missing or short vTable on
+//   the acquisition thread, under cfgMutex; no member the GUI thread may
+//   call during a read touches vTable.
 // - scanSamplesAcquired, scanSamplesTotal and scanStartTime are atomic; the
 //   estimate's doubles and memory size are stored together under statsMutex.
 #ifndef RAFTON_SCANSTEPS_H

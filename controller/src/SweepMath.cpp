@@ -114,6 +114,13 @@ Sweep computeSweep(const SweepSetup& in)
         if (s.step > cap)
             s.step = cap;
         count = nearest(s.step - 1);
+        // One point leaves the first variant no step to make.
+        const int64_t stored = count + (in.secondVariant ? 1 : 0);
+        if (!storable(stored)) {
+            s.ivSteps = stored;
+            s.error = SweepError::StepCount;
+            return s;
+        }
     }
 
     if (!in.secondVariant) {

@@ -127,6 +127,21 @@ TEST_F(TimeResolvedReader, FirstPeriodFailuresAreNotRetried)
     EXPECT_TRUE(blocksWritten().empty());
 }
 
+TEST_F(TimeResolvedReader, UnitStoppingBeforeALaterPeriodCountIsRecovered)
+{
+    c->avgSweeps = 2;
+    // One sweep: period, 2 * 4 * 996 data and two time words in packets of
+    // at most 1024 payload words; the unit stops right after it.
+    const uint64_t payload = 2 + 2 * 4 * 996 + 2;
+    usbsim::injectUnitStop(payload + (payload + 1023) / 1024);
+    run();
+    ASSERT_EQ(read(), 1) << newLog();
+    const std::string log = newLog();
+    EXPECT_NE(log.find("Either device lost USB connection or scan doesn't run anymore\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Either device lost USB connection to PC"), std::string::npos) << log;
+    EXPECT_NE(log.find("error #0 happened in iteration #1 with code -2\n"), std::string::npos) << log;
+}
+
 TEST_F(TimeResolvedReader, SweepFaultsAreRecoveredWithANewLock)
 {
     const unsigned N = 2 * 4 * 996;
