@@ -8,6 +8,7 @@
 #include "ConfigEcho.h"
 #include "FifoStream.h"
 #include "MsgLogger.h"
+#include "ScanSteps.h"
 #include "StreamReaderTRM.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ int recoverTimeResolved(RaftonCntrl& c)
     }
     // Up to 5 s for the sample clock to lock to the TTL signal again.
     const std::time_t started = wallSeconds();
-    bool locked = false, high = false, low = false;
+    bool locked = false;
     for (;;) {
         if (c.stopRequested)
             return TRM_STOPPED;
@@ -45,19 +46,13 @@ int recoverTimeResolved(RaftonCntrl& c)
         {
             std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
             locked = c.sync_frq_locked;
-            high = c.sync_frq_high;
-            low = c.sync_frq_low;
         }
         if (locked || wallSeconds() - started > 4)
             break;
         sleepMs(10);
     }
     if (!locked) {
-        RAFTON_LOG(LOG_ERROR, "Rafton is not synchronized");
-        if (high)
-            RAFTON_LOG(LOG_ERROR, " (SYNC frequency is too high to synchronize CNVST to it)\n");
-        if (low)
-            RAFTON_LOG(LOG_ERROR, " (SYNC frequency is too low to synchronize CNVST to it)\n");
+        logNotSynchronized(c);
         return -11;
     }
     std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);

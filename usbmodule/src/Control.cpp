@@ -16,18 +16,6 @@ const char* const opNames[] = {
     "WriteI2C", "ReadI2C", "WriteRS232", "ReadRS232", "FlushRS232", "GetNumRS232", "SetRS232BaudRate"};
 static_assert(sizeof opNames / sizeof opNames[0] == OP_COUNT, "one name per operation");
 
-SimModule& module(const std::string& name)
-{
-    SimModule* m = moduleNamed(name);
-    if (!m)
-        m = state().modules.empty() ? nullptr : state().modules.front().get();
-    if (!m) {
-        state().modules.push_back(std::make_unique<SimModule>(ModuleIdentity{}));
-        m = state().modules.back().get();
-    }
-    return *m;
-}
-
 } // namespace
 
 const char* opName(Op op) { return opNames[static_cast<std::size_t>(op)]; }
@@ -127,31 +115,31 @@ UsbModuleHandle handleOf(const std::string& name)
 std::vector<Packet> packetsWritten(const std::string& name)
 {
     Guard lock(state().mutex);
-    return module(name).fpga.written;
+    return controlledModule(name).fpga.written;
 }
 
 UnitBlock currentBlock(const std::string& name)
 {
     Guard lock(state().mutex);
-    return module(name).fpga.block;
+    return controlledModule(name).fpga.block;
 }
 
 void setFirmwareId(uint16_t id, const std::string& name)
 {
     Guard lock(state().mutex);
-    module(name).fpga.firmwareId = id;
+    controlledModule(name).fpga.firmwareId = id;
 }
 
 void setAdcLinkBusyReads(unsigned reads, const std::string& name)
 {
     Guard lock(state().mutex);
-    module(name).fpga.adcBusyReads = reads;
+    controlledModule(name).fpga.adcBusyReads = reads;
 }
 
 void setAdcLinkStuck(bool stuck, const std::string& name)
 {
     Guard lock(state().mutex);
-    module(name).fpga.adcStuck = stuck;
+    controlledModule(name).fpga.adcStuck = stuck;
 }
 
 } // namespace usbsim

@@ -55,6 +55,18 @@ SimModule* moduleNamed(const std::string& name)
     return nullptr;
 }
 
+SimModule& controlledModule(const std::string& name)
+{
+    SimModule* m = moduleNamed(name);
+    if (!m && !state().modules.empty())
+        m = state().modules.front().get();
+    if (!m) {
+        state().modules.push_back(std::make_unique<SimModule>(ModuleIdentity{}));
+        m = state().modules.back().get();
+    }
+    return *m;
+}
+
 bool injectFailure(Op op)
 {
     SimState& s = state();

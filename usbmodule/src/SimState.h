@@ -51,6 +51,10 @@ SimState& state();
 void resetLocked();
 SimModule* openModule(UsbModuleHandle handle);
 SimModule* moduleNamed(const std::string& name);
+// The module a test-control call acts on: the named one, else the first; a
+// scenario without modules gets a default one so the call has something to
+// act on. Caller holds state().mutex.
+SimModule& controlledModule(const std::string& name);
 // Counts the call and tells whether it is to fail.
 bool injectFailure(Op op);
 

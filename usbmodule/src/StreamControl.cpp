@@ -10,74 +10,62 @@ namespace {
 
 using Guard = std::lock_guard<std::mutex>;
 
-SimModule& streamModule(const std::string& name)
-{
-    SimModule* m = moduleNamed(name);
-    if (!m && !state().modules.empty())
-        m = state().modules.front().get();
-    if (!m) {
-        state().modules.push_back(std::make_unique<SimModule>(ModuleIdentity{}));
-        m = state().modules.back().get();
-    }
-    return *m;
-}
-
 } // namespace
 
 void setStreamPhysics(const StreamPhysics& physics, const std::string& module)
 {
     Guard lock(state().mutex);
-    streamModule(module).stream.physics = physics;
+    controlledModule(module).stream.physics = physics;
 }
 
 StreamPhysics streamPhysics(const std::string& module)
 {
     Guard lock(state().mutex);
-    return streamModule(module).stream.physics;
+    return controlledModule(module).stream.physics;
 }
 
 void setStreamShape(const StreamShape& shape, const std::string& module)
 {
     Guard lock(state().mutex);
-    streamModule(module).stream.shape = shape;
+    controlledModule(module).stream.shape = shape;
 }
 
 void setStreamLayout(StreamLayout layout, const std::string& module)
 {
     Guard lock(state().mutex);
-    streamModule(module).stream.layout = layout;
+    controlledModule(module).stream.layout = layout;
 }
 
 void injectSweep(uint64_t sweepNumber, const SweepInjection& injection, const std::string& module)
 {
     Guard lock(state().mutex);
-    streamModule(module).stream.injections[sweepNumber] = injection;
+    controlledModule(module).stream.injections[sweepNumber] = injection;
 }
 
 void injectShortRead(unsigned nth, unsigned long bytes, const std::string& module)
 {
     Guard lock(state().mutex);
-    SimStream& s = streamModule(module).stream;
+    SimStream& s = controlledModule(module).stream;
     s.shortReads.emplace_back(s.stats.reads + nth, bytes);
 }
 
 void injectUnitStop(uint64_t words, const std::string& module)
 {
     Guard lock(state().mutex);
-    streamModule(module).stream.unitStopAt = words;
+    controlledModule(module).stream.unitStopAt = words;
     state().wake.notify_all();
 }
 
 StreamStats streamStats(const std::string& module)
 {
     Guard lock(state().mutex);
-    return streamModule(module).stream.stats;
+    return controlledModule(module).stream.stats;
 }
 
 std::vector<uint16_t> captureSweeps(const UnitBlock& block, unsigned sweeps, const std::string& module)
 {
     Guard lock(state().mutex);
-    SimModule& m = streamModule(module);
+    SimModule& m = controlledModule(module);
     m.stream.ttlPeriod = m.ttl.status(m.fpga.firmwareId).periodCounts;
     return m.stream.capture(block, m.fpga, sweeps);
 }

@@ -10,26 +10,12 @@ namespace {
 
 using Guard = std::lock_guard<std::mutex>;
 
-// The named module, else the first one; a scenario without modules gets a
-// default one so the control call has something to act on.
-SimModule& unit(const std::string& name)
-{
-    SimModule* m = moduleNamed(name);
-    if (!m && !state().modules.empty())
-        m = state().modules.front().get();
-    if (!m) {
-        state().modules.push_back(std::make_unique<SimModule>(ModuleIdentity{}));
-        m = state().modules.back().get();
-    }
-    return *m;
-}
-
 } // namespace
 
 void setI2cMemory(uint16_t address, const std::vector<uint8_t>& bytes, const std::string& name)
 {
     Guard lock(state().mutex);
-    SimI2c& i2c = unit(name).i2c;
+    SimI2c& i2c = controlledModule(name).i2c;
     for (std::size_t i = 0; i < bytes.size(); ++i)
         i2c.memory[static_cast<uint16_t>(address + i)] = bytes[i];
 }
@@ -37,14 +23,14 @@ void setI2cMemory(uint16_t address, const std::vector<uint8_t>& bytes, const std
 void fillI2cMemory(uint8_t value, const std::string& name)
 {
     Guard lock(state().mutex);
-    SimI2c& i2c = unit(name).i2c;
+    SimI2c& i2c = controlledModule(name).i2c;
     std::fill(i2c.memory.begin(), i2c.memory.end(), value);
 }
 
 std::vector<uint8_t> i2cMemory(uint16_t address, std::size_t count, const std::string& name)
 {
     Guard lock(state().mutex);
-    const SimI2c& i2c = unit(name).i2c;
+    const SimI2c& i2c = controlledModule(name).i2c;
     std::vector<uint8_t> bytes(count);
     for (std::size_t i = 0; i < count; ++i)
         bytes[i] = i2c.memory[static_cast<uint16_t>(address + i)];
@@ -54,43 +40,43 @@ std::vector<uint8_t> i2cMemory(uint16_t address, std::size_t count, const std::s
 std::vector<I2cPageViolation> i2cPageViolations(const std::string& name)
 {
     Guard lock(state().mutex);
-    return unit(name).i2c.violations;
+    return controlledModule(name).i2c.violations;
 }
 
 void setI2cReadCap(unsigned maxBytes, const std::string& name)
 {
     Guard lock(state().mutex);
-    unit(name).i2c.readCap = maxBytes;
+    controlledModule(name).i2c.readCap = maxBytes;
 }
 
 void ignoreI2cDataWrites(unsigned count, const std::string& name)
 {
     Guard lock(state().mutex);
-    unit(name).i2c.dataWritesToIgnore = count;
+    controlledModule(name).i2c.dataWritesToIgnore = count;
 }
 
 void setFpgaRefusesConfiguration(bool refuse, const std::string& name)
 {
     Guard lock(state().mutex);
-    unit(name).fpga.refuseConfiguration = refuse;
+    controlledModule(name).fpga.refuseConfiguration = refuse;
 }
 
 std::vector<uint8_t> fpgaBitstream(const std::string& name)
 {
     Guard lock(state().mutex);
-    return unit(name).fpga.bitstream;
+    return controlledModule(name).fpga.bitstream;
 }
 
 bool fpgaConfigured(const std::string& name)
 {
     Guard lock(state().mutex);
-    return unit(name).fpga.configured();
+    return controlledModule(name).fpga.configured();
 }
 
 std::string rs232Pending(unsigned char port, const std::string& name)
 {
     Guard lock(state().mutex);
-    const SimRs232& rs232 = unit(name).rs232;
+    const SimRs232& rs232 = controlledModule(name).rs232;
     if (port >= RS232_PORTS)
         return {};
     return std::string(rs232.received[port].begin(), rs232.received[port].end());
@@ -99,7 +85,7 @@ std::string rs232Pending(unsigned char port, const std::string& name)
 unsigned long rs232BaudRate(const std::string& name)
 {
     Guard lock(state().mutex);
-    return unit(name).rs232.baudRate;
+    return controlledModule(name).rs232.baudRate;
 }
 
 } // namespace usbsim
