@@ -2,7 +2,7 @@
 // disconnecting.
 #include "RaftonCntrl.h"
 
-#include "CalibrationDefaults.h"
+#include "ObjectDefaults.h"
 #include "Clock.h"
 #include "MsgLogger.h"
 #include "ModuleNames.h"
@@ -20,12 +20,6 @@ constexpr unsigned long NAME_LIST_SIZE = 128;
 constexpr uint32_t ADC_LINK_TIMEOUT_MS = 500;
 constexpr int ADC_LINK_INVERSIONS = 4;
 constexpr uint16_t FIRST_HV_FIRMWARE = 0xACDC;  // later designs drive the supplies
-
-void setText(char* field, std::size_t size, const char* text)
-{
-    std::memset(field, 0, size);
-    std::strncpy(field, text, size - 1);
-}
 
 const char* controllerRevisionText(unsigned revision)
 {
@@ -304,14 +298,7 @@ int RaftonCntrl::disconnect()
     vTableSize = 0;
     scanSamplesAcquired = 0;
 
-    setText(qDevName, sizeof qDevName, "-");
-    setText(qusbMake, sizeof qusbMake, "-");
-    setText(qusbModel, sizeof qusbModel, "-");
-    setText(qusbSerial, sizeof qusbSerial, "-");
-    setText(qusbHWRev, sizeof qusbHWRev, "-");
-    std::memset(qusbDriverVer, 0, sizeof qusbDriverVer);
-    std::memset(qusbDllVer, 0, sizeof qusbDllVer);
-    qusbHSpeed = false;
+    resetModuleIdentity(*this);
     connected = false;
     i2cMemValid = false;
     resetCalibrationImage(*this);

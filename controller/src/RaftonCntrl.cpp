@@ -1,9 +1,9 @@
 // Lifetime of the controller object and its logging members.
 #include "RaftonCntrl.h"
 
-#include "CalibrationDefaults.h"
 #include "Clock.h"
 #include "MsgLogger.h"
+#include "ObjectDefaults.h"
 #include "usbmodule.h"
 
 #include <cstring>
@@ -13,16 +13,6 @@ using namespace rafton;
 const char RaftonCntrl::API_VERSION[] = "2.5.0";
 const uint32_t RaftonCntrl::I2C_MAGIC_STRING = 0xB070AAA0u;
 
-namespace {
-
-void setText(char* field, std::size_t size, const char* text)
-{
-    std::memset(field, 0, size);
-    std::strncpy(field, text, size - 1);
-}
-
-} // namespace
-
 RaftonCntrl::RaftonCntrl()
     : scanSamplesAcquired(0), scanSamplesTotal(0), scanStartTime(0), run_en(false), stopRequested(false),
       readInProgress(false)
@@ -30,14 +20,7 @@ RaftonCntrl::RaftonCntrl()
     writeLogHeader();
 
     qHandle = 0;
-    setText(qDevName, sizeof qDevName, "-");
-    setText(qusbMake, sizeof qusbMake, "-");
-    setText(qusbModel, sizeof qusbModel, "-");
-    setText(qusbSerial, sizeof qusbSerial, "-");
-    setText(qusbHWRev, sizeof qusbHWRev, "-");
-    std::memset(qusbDriverVer, 0, sizeof qusbDriverVer);
-    std::memset(qusbDllVer, 0, sizeof qusbDllVer);
-    qusbHSpeed = false;
+    resetModuleIdentity(*this);
 
     // Later members read the image and the block before any connect, so they
     // start from the values a disconnect and a connect's defaults give.

@@ -1,10 +1,28 @@
-#include "CalibrationDefaults.h"
+#include "ObjectDefaults.h"
 
 #include "RaftonCntrl.h"
 
 #include <cstring>
 
 namespace rafton {
+
+void setText(char* field, std::size_t size, const char* text)
+{
+    std::memset(field, 0, size);
+    std::strncpy(field, text, size - 1);
+}
+
+void resetModuleIdentity(RaftonCntrl& c)
+{
+    setText(c.qDevName, sizeof c.qDevName, "-");
+    setText(c.qusbMake, sizeof c.qusbMake, "-");
+    setText(c.qusbModel, sizeof c.qusbModel, "-");
+    setText(c.qusbSerial, sizeof c.qusbSerial, "-");
+    setText(c.qusbHWRev, sizeof c.qusbHWRev, "-");
+    std::memset(c.qusbDriverVer, 0, sizeof c.qusbDriverVer);
+    std::memset(c.qusbDllVer, 0, sizeof c.qusbDllVer);
+    c.qusbHSpeed = false;
+}
 
 void resetCalibrationImage(RaftonCntrl& c)
 {
