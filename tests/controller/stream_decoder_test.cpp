@@ -4,6 +4,7 @@
 #include "StreamReaderTA.h"
 #include "StreamReaderTA2.h"
 #include "StreamReaderTRM.h"
+#include "TrmGeometryFixture.h"
 #include "StreamWords.h"
 
 #include <gtest/gtest.h>
@@ -308,26 +309,11 @@ std::vector<double> decodeTrm(const TrmGeometry& g, const std::vector<uint16_t>&
     return out;
 }
 
-TrmGeometry smallGeometry(uint64_t y, uint64_t Rp, uint64_t k, uint64_t g)
-{
-    TrmGeometry geo;
-    geo.y = y;
-    geo.Rp = Rp;
-    geo.k = k;
-    geo.g = g;
-    geo.x = g ? (Rp + g - 1) / g : Rp * k;
-    geo.rem = g ? (Rp % g ? Rp % g : g) : 1;
-    geo.N = g ? 2 * y * Rp : 2 * y * geo.x;
-    geo.M = 2 * y * geo.x;
-    geo.valid = true;
-    return geo;
-}
-
 } // namespace
 
 TEST(TrmDecoder, OnePassFillsRowsInOrder)
 {
-    const TrmGeometry g = smallGeometry(2, 3, 1, 0);
+    const TrmGeometry g = trmGeometry(2, 3, 1, 0);
     // point 0: V rows 0..2, I rows 0..2; point 1 likewise.
     const auto out = decodeTrm(g, {1, 2, 3, 11, 12, 13, 4, 5, 6, 14, 15, 16});
     // row t: V0 V1 I0 I1
@@ -336,7 +322,7 @@ TEST(TrmDecoder, OnePassFillsRowsInOrder)
 
 TEST(TrmDecoder, FourPassesInterleaveTheRows)
 {
-    const TrmGeometry g = smallGeometry(1, 3, 4, 0); // x = 12
+    const TrmGeometry g = trmGeometry(1, 3, 4, 0); // x = 12
     std::vector<uint16_t> data;
     for (uint16_t p = 0; p < 4; ++p)
         for (uint16_t s = 0; s < 3; ++s)
@@ -354,7 +340,7 @@ TEST(TrmDecoder, FourPassesInterleaveTheRows)
 
 TEST(TrmDecoder, GroupsWithARemainderRow)
 {
-    const TrmGeometry g = smallGeometry(1, 10, 1, 4); // bins of 4, 4, 2
+    const TrmGeometry g = trmGeometry(1, 10, 1, 4); // bins of 4, 4, 2
     std::vector<uint16_t> data = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3};
     data.insert(data.end(), {4, 4, 4, 4, 5, 5, 5, 5, 6, 7});
     const auto out = decodeTrm(g, data);
@@ -364,7 +350,7 @@ TEST(TrmDecoder, GroupsWithARemainderRow)
 TEST(TrmDecoder, InvalidSamplesAreRepaired)
 {
     const uint16_t bad = 0x7FFE;
-    const TrmGeometry g1 = smallGeometry(1, 8, 1, 0);
+    const TrmGeometry g1 = trmGeometry(1, 8, 1, 0);
     // First sweep, k = 1: row 5 takes row 4's value; a leading invalid word
     // takes the first valid one of its half.
     auto out = decodeTrm(g1, {bad, 0x4000, 7, 8, 9, bad, 11, 12, /*I*/ 1, 2, 3, 4, 5, 6, 7, 8});
@@ -373,7 +359,7 @@ TEST(TrmDecoder, InvalidSamplesAreRepaired)
     EXPECT_EQ(out[2 * 1], 7.0);
 
     // k = 2: the first bin of the second pass takes the last valid sample of the half.
-    const TrmGeometry g2 = smallGeometry(1, 2, 2, 0); // rows 0,2 then 1,3
+    const TrmGeometry g2 = trmGeometry(1, 2, 2, 0); // rows 0,2 then 1,3
     out = decodeTrm(g2, {10, 30, bad, 40, 1, 2, 3, 4});
     EXPECT_EQ(out[2 * 1], 30.0);
     EXPECT_EQ(out[2 * 3], 40.0);

@@ -5,6 +5,7 @@
 // behind once it is read again.
 #include "ReaderFixture.h"
 #include "StreamReaderTRM.h"
+#include "TrmGeometryFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +15,6 @@
 using namespace rafton;
 
 namespace {
-
-TrmGeometry geometryOf(uint64_t y, uint64_t Rp, uint64_t k, uint64_t g)
-{
-    TrmGeometry geo;
-    geo.y = y;
-    geo.Rp = Rp;
-    geo.k = k;
-    geo.g = g;
-    geo.x = g ? (Rp + g - 1) / g : Rp * k;
-    geo.rem = g ? (Rp % g ? Rp % g : g) : 1;
-    geo.N = g ? 2 * y * Rp : 2 * y * geo.x;
-    geo.M = 2 * y * geo.x;
-    geo.valid = true;
-    return geo;
-}
 
 void feedInBatches(TrmSink& sink, const std::vector<uint16_t>& words, std::mt19937& rng)
 {
@@ -49,7 +35,7 @@ TEST(TrmLastSweep, RowsMatchAddingThenDividing)
     for (int round = 0; round < 400; ++round) {
         const uint64_t k = passes[rng() % 6];
         const uint64_t g = rng() % 2 ? 0 : rng() % 5 + 1;
-        const TrmGeometry geo = geometryOf(rng() % 4 + 1, rng() % 9 + 1, k, g);
+        const TrmGeometry geo = trmGeometry(rng() % 4 + 1, rng() % 9 + 1, k, g);
         const uint32_t done = rng() % 3 + 1;
         // Sums of the earlier sweeps: integral, as the decoder leaves them.
         std::vector<double> sums(geo.M);
@@ -86,7 +72,7 @@ TEST(TrmLastSweep, RowsMatchAddingThenDividing)
 
 TEST(TrmLastSweep, ReadStepsGiveTheMeanOfEverySweep)
 {
-    const TrmGeometry geo = geometryOf(2, 5, 2, 0); // x = 10, M = 40
+    const TrmGeometry geo = trmGeometry(2, 5, 2, 0); // x = 10, M = 40
     std::vector<std::vector<uint16_t>> sweeps(3, std::vector<uint16_t>(geo.N));
     for (std::size_t s = 0; s < sweeps.size(); ++s)
         for (std::size_t q = 0; q < geo.N; ++q)
