@@ -1,4 +1,4 @@
-#include "ConfigBlock.h"
+#include "block/ConfigBlock.h"
 
 #include "RaftonCntrl.h"
 

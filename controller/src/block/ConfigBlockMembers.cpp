@@ -2,8 +2,8 @@
 // the whole block and the read-back of the unit's copy with its status.
 #include "RaftonCntrl.h"
 
-#include "ConfigBlock.h"
-#include "MsgLogger.h"
+#include "block/ConfigBlock.h"
+#include "core/MsgLogger.h"
 #include "usbmodule.h"
 
 #include <algorithm>

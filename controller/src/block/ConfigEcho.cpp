@@ -1,6 +1,6 @@
-#include "ConfigEcho.h"
+#include "block/ConfigEcho.h"
 
-#include "MsgLogger.h"
+#include "core/MsgLogger.h"
 #include "RaftonCntrl.h"
 
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "CLocale.h"
+#include "core/CLocale.h"
 
 namespace rafton {
 namespace {

@@ -1,6 +1,6 @@
-#include "MsgLogger.h"
+#include "core/MsgLogger.h"
 
-#include "CLocale.h"
+#include "core/CLocale.h"
 #include "RaftonCntrl.h"
 
 #include <atomic>

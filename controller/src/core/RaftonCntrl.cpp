@@ -1,9 +1,9 @@
 // Lifetime of the controller object and its logging members.
 #include "RaftonCntrl.h"
 
-#include "Clock.h"
-#include "MsgLogger.h"
-#include "ObjectDefaults.h"
+#include "core/Clock.h"
+#include "core/MsgLogger.h"
+#include "core/RaftonCntrlDefaults.h"
 #include "usbmodule.h"
 
 #include <cstring>

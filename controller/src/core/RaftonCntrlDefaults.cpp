@@ -1,4 +1,4 @@
-#include "ObjectDefaults.h"
+#include "core/RaftonCntrlDefaults.h"
 
 #include "RaftonCntrl.h"
 

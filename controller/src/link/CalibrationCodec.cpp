@@ -1,4 +1,4 @@
-#include "CalibrationCodec.h"
+#include "link/CalibrationCodec.h"
 
 #include "RaftonCntrl.h"
 

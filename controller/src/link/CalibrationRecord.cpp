@@ -4,11 +4,11 @@
 // 64-byte pages must never be crossed by one write.
 #include "RaftonCntrl.h"
 
-#include "CLocale.h"
-#include "CalibrationCodec.h"
-#include "Clock.h"
-#include "MsgLogger.h"
-#include "TimeText.h"
+#include "core/CLocale.h"
+#include "link/CalibrationCodec.h"
+#include "core/Clock.h"
+#include "core/MsgLogger.h"
+#include "core/TimeText.h"
 #include "usbmodule.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "DescriptionText.h"
+#include "link/DescriptionText.h"
 
-#include "CLocale.h"
+#include "core/CLocale.h"
 #include "RaftonCntrl.h"
-#include "TimeText.h"
+#include "core/TimeText.h"
 
 #include <cstdarg>
 #include <cstdio>

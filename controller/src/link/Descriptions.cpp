@@ -1,8 +1,8 @@
 // The system descriptions and the module identity in the log.
 #include "RaftonCntrl.h"
 
-#include "DescriptionText.h"
-#include "MsgLogger.h"
+#include "link/DescriptionText.h"
+#include "core/MsgLogger.h"
 
 using namespace rafton;
 

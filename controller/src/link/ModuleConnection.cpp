@@ -2,10 +2,10 @@
 // disconnecting.
 #include "RaftonCntrl.h"
 
-#include "ObjectDefaults.h"
-#include "Clock.h"
-#include "MsgLogger.h"
-#include "ModuleNames.h"
+#include "core/RaftonCntrlDefaults.h"
+#include "core/Clock.h"
+#include "core/MsgLogger.h"
+#include "link/ModuleNames.h"
 #include "usbmodule.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "ModuleNames.h"
+#include "link/ModuleNames.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Current range, settling delays and averaging.
 #include "RaftonCntrl.h"
 
-#include "Clock.h"
-#include "MeasuringRange.h"
-#include "MsgLogger.h"
-#include "ScanSteps.h"
+#include "core/Clock.h"
+#include "setup/RangeRelays.h"
+#include "core/MsgLogger.h"
+#include "setup/ScanControlSteps.h"
 
 #include <algorithm>
 

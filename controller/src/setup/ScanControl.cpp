@@ -2,9 +2,9 @@
 // table of set voltages and the channel-c code exchange of the first variant.
 #include "RaftonCntrl.h"
 
-#include "MsgLogger.h"
-#include "ScanSteps.h"
-#include "SweepMath.h"
+#include "core/MsgLogger.h"
+#include "setup/ScanControlSteps.h"
+#include "setup/SweepMath.h"
 
 
 using namespace rafton;

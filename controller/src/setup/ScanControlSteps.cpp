@@ -1,9 +1,9 @@
-#include "ScanSteps.h"
+#include "setup/ScanControlSteps.h"
 
-#include "Clock.h"
-#include "MsgLogger.h"
+#include "core/Clock.h"
+#include "core/MsgLogger.h"
 #include "RaftonCntrl.h"
-#include "SweepMath.h"
+#include "setup/SweepMath.h"
 
 #include <new>
 #include <utility>

@@ -2,9 +2,9 @@
 // (ScanResources) and the figures the GUI thread polls during a scan.
 #include "RaftonCntrl.h"
 
-#include "Clock.h"
-#include "MsgLogger.h"
-#include "ScanResources.h"
+#include "core/Clock.h"
+#include "core/MsgLogger.h"
+#include "setup/ScanResourcesModel.h"
 
 using namespace rafton;
 

@@ -1,6 +1,6 @@
-#include "ScanResources.h"
+#include "setup/ScanResourcesModel.h"
 
-#include "SyncTiming.h"
+#include "setup/SyncTiming.h"
 
 #include <algorithm>
 #include <cmath>

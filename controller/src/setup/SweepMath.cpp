@@ -1,4 +1,4 @@
-#include "SweepMath.h"
+#include "setup/SweepMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 // codes into the host block, and the block to the unit by the set-up rule.
 #include "RaftonCntrl.h"
 
-#include "Clock.h"
-#include "MsgLogger.h"
-#include "ScanSteps.h"
-#include "SweepMath.h"
+#include "core/Clock.h"
+#include "core/MsgLogger.h"
+#include "setup/ScanControlSteps.h"
+#include "setup/SweepMath.h"
 
 using namespace rafton;
 

@@ -2,9 +2,9 @@
 // TTL signal), the timing of synchronised scans and the TTL frequency.
 #include "RaftonCntrl.h"
 
-#include "MsgLogger.h"
-#include "ScanSteps.h"
-#include "SyncTiming.h"
+#include "core/MsgLogger.h"
+#include "setup/ScanControlSteps.h"
+#include "setup/SyncTiming.h"
 
 using namespace rafton;
 

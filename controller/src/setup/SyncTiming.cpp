@@ -1,6 +1,6 @@
-#include "SyncTiming.h"
+#include "setup/SyncTiming.h"
 
-#include "SweepMath.h"
+#include "setup/SweepMath.h"
 
 #include <cmath>
 

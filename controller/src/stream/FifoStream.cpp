@@ -1,6 +1,6 @@
-#include "FifoStream.h"
+#include "stream/FifoStream.h"
 
-#include "MsgLogger.h"
+#include "core/MsgLogger.h"
 #include "usbmodule.h"
 
 #include <cstring>

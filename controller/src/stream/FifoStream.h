@@ -5,7 +5,7 @@
 #define RAFTON_FIFOSTREAM_H
 
 #include "RaftonCntrl.h"
-#include "StreamFraming.h"
+#include "stream/SweepFramer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "StreamReaderTA2.h"
+#include "stream/InterleavedDecoder.h"
 
 namespace rafton {
 

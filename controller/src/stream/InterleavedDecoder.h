@@ -5,7 +5,7 @@
 #ifndef RAFTON_STREAMREADERTA2_H
 #define RAFTON_STREAMREADERTA2_H
 
-#include "StreamFraming.h"
+#include "stream/SweepFramer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "LinearFit.h"
+#include "stream/LinearFit.h"
 
 #include <algorithm>
 #include <cmath>

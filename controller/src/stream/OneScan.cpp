@@ -2,11 +2,11 @@
 // conversion of raw ADC codes into volts and amperes.
 #include "RaftonCntrl.h"
 
-#include "Clock.h"
-#include "FifoStream.h"
-#include "LinearFit.h"
-#include "MsgLogger.h"
-#include "ScanSteps.h"
+#include "core/Clock.h"
+#include "stream/FifoStream.h"
+#include "stream/LinearFit.h"
+#include "core/MsgLogger.h"
+#include "setup/ScanControlSteps.h"
 
 #include <algorithm>
 #include <mutex>

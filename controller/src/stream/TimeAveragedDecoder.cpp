@@ -1,4 +1,4 @@
-#include "StreamReaderTA.h"
+#include "stream/TimeAveragedDecoder.h"
 
 #include <cmath>
 #include <limits>

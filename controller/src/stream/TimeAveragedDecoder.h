@@ -4,7 +4,7 @@
 #ifndef RAFTON_STREAMREADERTA_H
 #define RAFTON_STREAMREADERTA_H
 
-#include "StreamFraming.h"
+#include "stream/SweepFramer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,11 +3,11 @@
 // with their averaging over sweeps, their recovery and their result codes.
 #include "RaftonCntrl.h"
 
-#include "Clock.h"
-#include "FifoStream.h"
-#include "MsgLogger.h"
-#include "StreamReaderTA.h"
-#include "StreamReaderTA2.h"
+#include "core/Clock.h"
+#include "stream/FifoStream.h"
+#include "core/MsgLogger.h"
+#include "stream/TimeAveragedDecoder.h"
+#include "stream/InterleavedDecoder.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "StreamReaderTRM.h"
+#include "stream/TimeResolvedDecoder.h"
 
 #include <algorithm>
 #include <cmath>

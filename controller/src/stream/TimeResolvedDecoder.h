@@ -5,8 +5,8 @@
 #ifndef RAFTON_STREAMREADERTRM_H
 #define RAFTON_STREAMREADERTRM_H
 
-#include "StreamFraming.h"
-#include "StreamReaderTA.h"
+#include "stream/SweepFramer.h"
+#include "stream/TimeAveragedDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,12 +4,12 @@
 // restart.
 #include "RaftonCntrl.h"
 
-#include "Clock.h"
-#include "ConfigEcho.h"
-#include "FifoStream.h"
-#include "MsgLogger.h"
-#include "ScanSteps.h"
-#include "StreamReaderTRM.h"
+#include "core/Clock.h"
+#include "block/ConfigEcho.h"
+#include "stream/FifoStream.h"
+#include "core/MsgLogger.h"
+#include "setup/ScanControlSteps.h"
+#include "stream/TimeResolvedDecoder.h"
 
 #include <algorithm>
 #include <mutex>
