@@ -1,7 +1,7 @@
 // Packing the configuration block and decoding the calibration record, each
 // against a plain copy of the same bytes.
-#include "CalibrationCodec.h"
-#include "ConfigBlock.h"
+#include "link/CalibrationCodec.h"
+#include "block/ConfigBlock.h"
 #include "RaftonCntrl.h"
 #include "usbmodule_unit_control.h"
 

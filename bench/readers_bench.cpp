@@ -3,11 +3,11 @@
 // the same buffer-sized batches: the figure to read is the ratio.
 //   time-averaged: 1000 points x 64 samples
 //   time-resolved: 100 points x 2000 frames
-#include "ConfigBlock.h"
+#include "block/ConfigBlock.h"
 #include "RaftonCntrl.h"
-#include "StreamFraming.h"
-#include "StreamReaderTA.h"
-#include "StreamReaderTRM.h"
+#include "stream/SweepFramer.h"
+#include "stream/TimeAveragedDecoder.h"
+#include "stream/TimeResolvedDecoder.h"
 #include "usbmodule_stream_control.h"
 
 #include <benchmark/benchmark.h>

@@ -5,10 +5,10 @@
 #ifndef FUZZ_STREAMFUZZTARGETS_H
 #define FUZZ_STREAMFUZZTARGETS_H
 
-#include "StreamFraming.h"
-#include "StreamReaderTA.h"
-#include "StreamReaderTA2.h"
-#include "StreamReaderTRM.h"
+#include "stream/SweepFramer.h"
+#include "stream/TimeAveragedDecoder.h"
+#include "stream/InterleavedDecoder.h"
+#include "stream/TimeResolvedDecoder.h"
 
 #include <cstddef>
 #include <cstdint>

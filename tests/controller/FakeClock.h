@@ -4,7 +4,7 @@
 #ifndef TEST_FAKECLOCK_H
 #define TEST_FAKECLOCK_H
 
-#include "Clock.h"
+#include "core/Clock.h"
 
 #include <atomic>
 #include <mutex>

@@ -6,7 +6,7 @@
 #define TEST_READERFIXTURE_H
 
 #include "FakeClock.h"
-#include "MsgLogger.h"
+#include "core/MsgLogger.h"
 #include "RaftonCntrl.h"
 #include "usbmodule.h"
 #include "usbmodule_control.h"

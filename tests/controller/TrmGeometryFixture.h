@@ -3,7 +3,7 @@
 #ifndef TEST_TRMGEOMETRYFIXTURE_H
 #define TEST_TRMGEOMETRYFIXTURE_H
 
-#include "StreamReaderTRM.h"
+#include "stream/TimeResolvedDecoder.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Reading, writing, erasing and printing the calibration record against the
 // simulated unit's I2C memory, with records built by the test's own builder.
-#include "CalibrationCodec.h"
+#include "link/CalibrationCodec.h"
 #include "FakeClock.h"
 #include "LogWatch.h"
 #include "RaftonCntrl.h"

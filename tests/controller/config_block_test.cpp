@@ -1,6 +1,6 @@
 // The 64-byte configuration block: packing checked by the simulated unit's
 // own decoder, the read-back round trip and the read-back's flag handling.
-#include "ConfigBlock.h"
+#include "block/ConfigBlock.h"
 #include "FakeClock.h"
 #include "LogWatch.h"
 #include "RaftonCntrl.h"

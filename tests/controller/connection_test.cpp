@@ -1,7 +1,7 @@
 // Discovery, FPGA loading, connect and disconnect against the simulated unit.
 #include "FakeClock.h"
 #include "LogWatch.h"
-#include "ModuleNames.h"
+#include "link/ModuleNames.h"
 #include "RaftonCntrl.h"
 #include "RecordBuilder.h"
 #include "usbmodule_fpga_control.h"

@@ -2,7 +2,7 @@
 // German day names, as the program's toolkit sets at start: they must read
 // exactly as under the C locale.
 #include "FakeClock.h"
-#include "MsgLogger.h"
+#include "core/MsgLogger.h"
 #include "RaftonCntrl.h"
 #include "usbmodule_unit_control.h"
 

@@ -1,4 +1,4 @@
-#include "MsgLogger.h"
+#include "core/MsgLogger.h"
 #include "RaftonCntrl.h"
 #include "usbmodule_control.h"
 

@@ -1,5 +1,5 @@
 // The time model of the unit's sweep, against the hand-computed figures.
-#include "ScanResources.h"
+#include "setup/ScanResourcesModel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // resource figures and progress they hand out.
 #include "ScanFixture.h"
 
-#include "MeasuringRange.h"
+#include "setup/RangeRelays.h"
 
 using namespace scantest;
 

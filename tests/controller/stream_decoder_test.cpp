@@ -1,9 +1,9 @@
 // The stream decoders as plain units over word arrays: packet framing, the
 // time-averaged block and interleaved layouts, and the time-resolved bins.
-#include "StreamFraming.h"
-#include "StreamReaderTA.h"
-#include "StreamReaderTA2.h"
-#include "StreamReaderTRM.h"
+#include "stream/SweepFramer.h"
+#include "stream/TimeAveragedDecoder.h"
+#include "stream/InterleavedDecoder.h"
+#include "stream/TimeResolvedDecoder.h"
 #include "TrmGeometryFixture.h"
 #include "StreamWords.h"
 

@@ -1,6 +1,6 @@
 // Sweep arithmetic: the worked cases of the sweep set-ups on both hardware
 // variants, with a unit calibration (code = volts) unless a case says else.
-#include "SweepMath.h"
+#include "setup/SweepMath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Timing of synchronised scans: multiplier table, divider, window, delay and
 // the TTL frequency per result code and per firmware clock.
-#include "SyncTiming.h"
+#include "setup/SyncTiming.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // sample and batch split; and a last sweep that fails must leave nothing
 // behind once it is read again.
 #include "ReaderFixture.h"
-#include "StreamReaderTRM.h"
+#include "stream/TimeResolvedDecoder.h"
 #include "TrmGeometryFixture.h"
 
 #include <gtest/gtest.h>

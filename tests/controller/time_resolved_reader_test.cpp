@@ -1,7 +1,7 @@
 // readFpgaFifoDataTRM against the simulated unit: bins of one and of four
 // passes, grouping, the pulse of the plasma in the frame where it belongs,
 // the period check, every result code and the recovery with a new lock.
-#include "ConfigEcho.h"
+#include "block/ConfigEcho.h"
 #include "ReaderFixture.h"
 
 #include <cmath>

@@ -1,0 +1,133 @@
+#include "core/MsgLogger.h"
+
+#include "core/CLocale.h"
+#include "RaftonCntrl.h"
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+namespace rafton {
+namespace {
+
+constexpr int LINE_SIZE = 1024;
+constexpr bool echoToStderr = true;
+
+std::atomic<int> mode{1};
+char fileName[LOG_FILE_NAME_SIZE] = "";
+bool headerWritten = false;
+// Header and lines are written under one lock so two threads never mix lines.
+std::mutex writeMutex;
+
+const char* tagFor(int level)
+{
+    switch (level) {
+    case LOG_ERROR: return "[ERROR:  ";
+    case LOG_WARNING: return "[WARNING:";
+    default: return "[MESSAGE:";
+    }
+}
+
+// A file that cannot be opened is skipped; the echo goes on.
+void writeToFile(const char* text, const char* openMode)
+{
+    if (mode.load() == 0 || fileName[0] == '\0')
+        return;
+    if (std::FILE* file = std::fopen(fileName, openMode)) {
+        std::fputs(text, file);
+        std::fclose(file);
+    }
+}
+
+void writeHeaderLocked()
+{
+    if (headerWritten)
+        return;
+    const CLocaleScope cLocale;
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+
+    const int currentMode = mode.load();
+    if (currentMode == 1)
+        std::snprintf(fileName, sizeof fileName, "%s", "veltor.log");
+    else if (currentMode == 2)
+        std::strftime(fileName, sizeof fileName, "veltor_%Y%m%d%H%M%S.log", &local);
+    else
+        fileName[0] = '\0';
+
+    char date[32];
+    std::strftime(date, sizeof date, "%a %b %e %H:%M:%S %Y\n", &local);
+    char header[LINE_SIZE];
+    std::snprintf(header, sizeof header,
+                  "\n******************** Logged by Veltor MsgLogger ********************\n\n"
+                  "\tAPI Version: %s\n"
+                  "\tAPI Compilation date: %s %s\n"
+                  "\tLog Date: %s\n"
+                  "********************************************************************\n\n",
+                  RaftonCntrl::API_VERSION, __DATE__, __TIME__, date);
+    writeToFile(header, "w");
+    if (echoToStderr)
+        std::fputs(header, stderr);
+    headerWritten = true;
+}
+
+} // namespace
+
+const char* logBaseName(const char* path)
+{
+    if (const char* slash = std::strrchr(path, '\\'))
+        return slash + 1;
+    if (const char* slash = std::strrchr(path, '/'))
+        return slash + 1;
+    return path;
+}
+
+void writeLogHeader()
+{
+    std::lock_guard<std::mutex> lock(writeMutex);
+    writeHeaderLocked();
+}
+
+void logMessage(int level, const char* file, int line, const char* format, ...)
+{
+    const CLocaleScope cLocale;
+    char message[LOG_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(message, sizeof message, format, args);
+    va_end(args);
+
+    char text[LINE_SIZE];
+    std::snprintf(text, sizeof text, "%s %s:%d] %s", tagFor(level), logBaseName(file), line, message);
+
+    std::lock_guard<std::mutex> lock(writeMutex);
+    writeHeaderLocked();
+    writeToFile(text, "a");
+    if (echoToStderr)
+        std::fputs(text, stderr);
+}
+
+int setLogMode(int newMode)
+{
+    if (static_cast<unsigned>(newMode) <= 2)
+        mode.store(newMode);
+    return newMode;
+}
+
+int logMode() { return mode.load(); }
+
+char* logFileName() { return fileName; }
+
+void resetLoggerForTest()
+{
+    std::lock_guard<std::mutex> lock(writeMutex);
+    headerWritten = false;
+    fileName[0] = '\0';
+    mode.store(1);
+}
+
+} // namespace rafton

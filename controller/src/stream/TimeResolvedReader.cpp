@@ -1,0 +1,250 @@
+// The reader of TTL-synchronised scans: every sweep begins with the unit's
+// period count, its words are sorted into time bins, grouped and averaged
+// over sweeps; a failed sweep is answered by a stop, a new lock and a
+// restart.
+#include "RaftonCntrl.h"
+
+#include "core/Clock.h"
+#include "block/ConfigEcho.h"
+#include "stream/FifoStream.h"
+#include "core/MsgLogger.h"
+#include "setup/ScanControlSteps.h"
+#include "stream/TimeResolvedDecoder.h"
+
+#include <algorithm>
+#include <mutex>
+
+using namespace rafton;
+
+namespace {
+
+constexpr int TRM_STOPPED = -7;
+
+// 0 to read the sweep again, else the read's result.
+int recoverTimeResolved(RaftonCntrl& c)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
+        if (c.stopRequested)
+            return TRM_STOPPED;
+        c.run_en = false;
+        if (!c.writeFpgaConfigParameters(true, false)) {
+            RAFTON_LOG(LOG_ERROR, "Failed to stop running scan\n");
+            return -9;
+        }
+    }
+    // Up to 5 s for the sample clock to lock to the TTL signal again.
+    const std::time_t started = wallSeconds();
+    bool locked = false;
+    for (;;) {
+        if (c.stopRequested)
+            return TRM_STOPPED;
+        if (!readBackStatus(c)) {
+            RAFTON_LOG(LOG_ERROR, "Failed to read FPGA config parameters from Fpga\n");
+            return -10;
+        }
+        {
+            std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
+            locked = c.sync_frq_locked;
+        }
+        if (locked || wallSeconds() - started > 4)
+            break;
+        sleepMs(10);
+    }
+    if (!locked) {
+        logNotSynchronized(c);
+        return -11;
+    }
+    std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
+    if (c.stopRequested)
+        return TRM_STOPPED;
+    c.run_en = true;
+    if (!c.writeFpgaConfigParameters(false, false)) {
+        RAFTON_LOG(LOG_ERROR, "Failed to run scan\n");
+        return -10;
+    }
+    return 0;
+}
+
+using TrmFramer = SweepFramer<TrmSink>;
+
+void logAnnouncement(TrmFramer& framer)
+{
+    uint64_t size = 0;
+    if (framer.takeAnnouncement(size))
+        RAFTON_LOG(LOG_MESSAGE, "Received packet size of %lld samples\n", static_cast<long long>(size));
+}
+
+// The unit stopped before it sent a sweep's period count.
+int stoppedBeforePeriod()
+{
+    RAFTON_LOG(LOG_ERROR, "Either device lost USB connection or scan doesn't run anymore\n");
+    return -2;
+}
+
+// The code of a sweep that the framer ended without completing it.
+int sweepFault(TrmFramer& framer)
+{
+    switch (framer.fault()) {
+    case SweepFault::UnitStopped:
+        RAFTON_LOG(LOG_ERROR, "Either device lost USB connection to PC or scan doesn't run anymore\n");
+        return -2;
+    case SweepFault::NotRunning:
+        RAFTON_LOG(LOG_ERROR, "Scan doesn't run anymore (probably it lost synchronization to TTL signal)\n");
+        return -4;
+    default:
+        if (framer.received() < framer.dataWords() / 2)
+            return -5;
+        RAFTON_LOG(LOG_ERROR, "Received packet size of %lld samples is too short (should be %lld)\n",
+                   static_cast<long long>(framer.wordsTaken()), static_cast<long long>(framer.dataWords()));
+        return -6;
+    }
+}
+
+} // namespace
+
+int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned& yLength, unsigned& timeOfScan)
+{
+    ReadScope scope(*this);
+    xLength = 0;
+    yLength = 0;
+    timeOfScan = 0;
+    TrmSettings settings;
+    uint32_t sweeps = 1;
+    bool synchronised = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(cfgMutex);
+        synchronised = sync_mode;
+        settings.ivSteps = iv_steps;
+        settings.upDown = up_down_scan;
+        settings.syncSmplNum = sync_smpl_num;
+        settings.smplDiv = sync_smpl_div;
+        settings.firstSampleDelay = sync_f_smpl_d;
+        settings.smplMult = sync_smpl_mult;
+        settings.trmAvg = trmAvg;
+        settings.trmAvgGroup = trmAvgGroup;
+        sweeps = avgSweeps == 0 ? 1 : avgSweeps;
+    }
+    if (!synchronised || !run_en) {
+        RAFTON_LOG(LOG_ERROR, "Scan synchronized to TTL signal wasn't started\n");
+        return 0;
+    }
+
+    // The first sweep's period count fixes the read's geometry.
+    TrmFramer framer;
+    framer.begin(0, 2);
+    uint64_t taken = 0;
+    FeedResult fr = FeedResult::NeedWords;
+    PumpResult pr = pumpSweep(*this, framer, fr, taken);
+    if (pr == PumpResult::Stopped)
+        return TRM_STOPPED;
+    if (pr == PumpResult::ReadFailed) {
+        RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
+        return -1;
+    }
+    if (fr == FeedResult::Failed && framer.fault() == SweepFault::UnitStopped)
+        return stoppedBeforePeriod();
+    const uint32_t period = framer.preambleValue();
+    TrmGeometry geo;
+    {
+        std::lock_guard<std::recursive_mutex> lock(cfgMutex);
+        sync_frq8 = period;
+        estimateScanResources();
+    }
+    geo = trmGeometry(period, settings);
+    if (geo.valid && !ensureResultBuffers(*this, geo.M))
+        return -3;
+
+    uint64_t timeSum = 0;
+    int e = 0;
+    uint32_t r = 0;
+    bool periodInHand = fr == FeedResult::PreambleReady;
+    bool pendingFault = fr == FeedResult::Failed;
+    bool warnedInvalid = false;
+    uint32_t sweep = 0;
+    while (sweep < sweeps) {
+        int code = 1;
+        if (!periodInHand && !pendingFault) {
+            framer.begin(0, 2);
+            taken = 0;
+            pr = pumpSweep(*this, framer, fr, taken);
+            logAnnouncement(framer);
+            if (pr == PumpResult::Stopped)
+                code = TRM_STOPPED;
+            else if (pr == PumpResult::ReadFailed) {
+                RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
+                code = -1;
+            } else if (fr == FeedResult::Failed) {
+                code = framer.fault() == SweepFault::UnitStopped ? stoppedBeforePeriod() : sweepFault(framer);
+            } else if (framer.preambleValue() != period) {
+                RAFTON_LOG(LOG_ERROR, "Sync frequency changed during the averaging (old:%u new:%u)\n", period,
+                           framer.preambleValue());
+                std::lock_guard<std::recursive_mutex> lock(cfgMutex);
+                sync_frq8 = framer.preambleValue();
+                code = -8;
+            }
+        } else if (pendingFault) {
+            logAnnouncement(framer);
+            code = sweepFault(framer);
+        }
+        periodInHand = false;
+        pendingFault = false;
+
+        if (code == 1 && !geo.valid) {
+            RAFTON_LOG(LOG_ERROR, "Period count %u gives no time bin within the result limit\n", period);
+            code = -6;
+        }
+        if (code == 1) {
+            framer.setDataWords(geo.N);
+            // The first sweep goes straight into the sums (avgBuf, column
+            // order), middle ones into dataBuf and then added; the last of
+            // several becomes the result rows in dataBuf as it is decoded.
+            startTrmSweep(framer.sink, geo, sweep, sweeps, avgBuf, dataBuf);
+            pr = pumpSweep(*this, framer, fr, taken);
+            logAnnouncement(framer);
+            if (pr == PumpResult::Stopped)
+                code = TRM_STOPPED;
+            else if (pr == PumpResult::ReadFailed) {
+                RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
+                code = -1;
+            } else if (fr != FeedResult::Complete) {
+                code = sweepFault(framer);
+            }
+        }
+        // A stop outranks whatever the sweep came to.
+        if (stopWanted(*this))
+            code = TRM_STOPPED;
+        if (code == TRM_STOPPED || code == -8)
+            return code;
+
+        if (code == 1) {
+            if (framer.sink.unresolved() && !warnedInvalid) {
+                RAFTON_LOG(LOG_WARNING, "Every sample of a sweep half was an invalid-sample code\n");
+                warnedInvalid = true;
+            }
+            trmSweepComplete(geo, sweep, sweeps, avgBuf, dataBuf);
+            timeSum += framer.timeOfScan();
+            ++sweep;
+            continue;
+        }
+
+        RAFTON_LOG(LOG_ERROR, "error #%d happened in iteration #%d with code %d\n", e, static_cast<int>(sweep), code);
+        if (sweep == r)
+            ++e;
+        if (e > 5)
+            return code;
+        const int recovered = recoverTimeResolved(*this);
+        if (recovered != 0)
+            return recovered;
+        r = sweep;
+    }
+
+    // Means per bin: grouped bins hold g words per sweep, the last row rem.
+    // A read of several sweeps has them in dataBuf already.
+    finishTrmRead(geo, avgBuf, sweeps, dataBuf);
+    timeOfScan = static_cast<unsigned>(std::min<uint64_t>(timeSum, 0xFFFFFFFFu));
+    data = dataBuf;
+    xLength = static_cast<unsigned>(geo.x);
+    yLength = static_cast<unsigned>(geo.y);
+    return 1;
+}
