@@ -73,7 +73,7 @@ protected:
 
     // A block in the unit's wire layout, built by hand.
     void write(bool run, bool clear, unsigned steps = 8, unsigned samples = 32, bool sync = false,
-               unsigned vaStart = 400, unsigned vaInc = 80)
+               unsigned vaStart = 400, unsigned vaInc = 80, unsigned nsDelay = 200)
     {
         uint8_t p[64] = {};
         p[3] = static_cast<uint8_t>((sync ? 2 : 0) | 8 | (run ? 16 : 0)); // gain on
@@ -86,7 +86,8 @@ protected:
         p[11] = 1000 >> 8;
         p[12] = 1000 & 0xFF;
         p[13] = 1000 >> 8;
-        p[14] = 200;
+        p[14] = nsDelay & 0xFF;
+        p[15] = (nsDelay >> 8) & 0xFF;
         p[16] = 4;
         p[19] = 24;
         p[28] = vaInc & 0xFF;
@@ -196,10 +197,19 @@ TEST_F(StreamSim, StoppedUnitSendsZeroWordsAndAStopMidSweepClosesIt)
 TEST_F(StreamSim, PacedUnitPadsWithEmptyPacketsWhileRunning)
 {
     usbsim::setInstantPacing(false);
-    write(true, true, 10, 20000); // 0.4 s a sweep: only its first packets are ready at once
-    const auto words = read(65536);
+    usbsim::StreamShape shape;
+    shape.maxPayload = 16;
+    usbsim::setStreamShape(shape);
+    // 6 s a sweep of 6400 data words, mostly settling: a read finds a few
+    // small packets ready and pads the rest, however late the host asks.
+    write(true, true, 100, 32, false, 400, 8, 60000);
+    std::vector<uint16_t> words;
     std::size_t end = 0;
-    packets(words, &end);
+    for (int k = 0; k < 500 && end == 0; ++k) {
+        words = read(65536);
+        packets(words, &end);
+    }
+    ASSERT_GT(end, 0u) << "the first packets arrived";
     ASSERT_LT(end, words.size());
     for (std::size_t k = end; k < words.size(); ++k)
         ASSERT_EQ(words[k], 0x4000) << k;
