@@ -46,9 +46,10 @@ TEST_F(TimeResolvedReader, OnePassBinsFollowThePulseAndTheDelay)
                 ASSERT_NEAR(current(t, j), expectedCurrentCode(code, after), 10.0) << "row " << t << " point " << j;
                 ASSERT_NEAR(voltage(t, j), expectedVoltageCode(code), 5.0);
             }
-        // The pulse lifts the 35 V point: the frames inside it stand out.
+        // The pulse lifts the ions past the 35 V point, so its current reads
+        // further below zero: the frames inside the pulse stand out.
         const unsigned inside = delay == 0 ? 100 : 50, outside = delay == 0 ? 500 : 150;
-        EXPECT_GT(current(inside, 0) - current(outside, 0), 1000.0) << delay;
+        EXPECT_GT(current(outside, 0) - current(inside, 0), 1000.0) << delay;
     }
 }
 
@@ -62,7 +63,7 @@ TEST_F(TimeResolvedReader, FourPassesGiveQuarterMicrosecondFrames)
     // The pulse ends 300 us after the edge: frame 1200 at 0.25 us a frame.
     EXPECT_NEAR(current(1190, 0), expectedCurrentCode(1400, 10.0), 10.0);
     EXPECT_NEAR(current(1210, 0), expectedCurrentCode(1400, 900.0), 10.0);
-    EXPECT_GT(current(1199, 0) - current(1201, 0), 1000.0);
+    EXPECT_GT(current(1201, 0) - current(1199, 0), 1000.0) << "the negative current rises as the pulse ends";
 }
 
 TEST_F(TimeResolvedReader, GroupsWithARemainderRowAndSweepAverage)
