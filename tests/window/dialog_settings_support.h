@@ -15,8 +15,6 @@
 #include <utility>
 #include <vector>
 
-namespace {
-
 template <class T>
 T* child(QWidget& parent, const char* name)
 {
@@ -27,7 +25,7 @@ T* child(QWidget& parent, const char* name)
 
 using KeyValues = std::vector<std::pair<const char*, QVariant>>;
 
-void writeGroup(const QString& file, const char* group, const KeyValues& values)
+inline void writeGroup(const QString& file, const char* group, const KeyValues& values)
 {
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(group));
@@ -35,7 +33,7 @@ void writeGroup(const QString& file, const char* group, const KeyValues& values)
         settings.setValue(QString::fromLatin1(key), value);
 }
 
-QVariantMap readGroup(const QString& file, const char* group)
+inline QVariantMap readGroup(const QString& file, const char* group)
 {
     QSettings settings(file, QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(group));
@@ -45,14 +43,14 @@ QVariantMap readGroup(const QString& file, const char* group)
     return map;
 }
 
-QByteArray fileBytes(const QString& name)
+inline QByteArray fileBytes(const QString& name)
 {
     QFile file(name);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs `act` on the modal dialog that the next event loop shows.
-void onNextModal(std::function<void(QWidget*)> act)
+inline void onNextModal(std::function<void(QWidget*)> act)
 {
     QTimer::singleShot(0, [act = std::move(act)] {
         QWidget* modal = QApplication::activeModalWidget();
@@ -70,5 +68,3 @@ class FreshSettings : public ::testing::Test {
 protected:
     void SetUp() override { QFile::remove(QStringLiteral("veltor.ini")); }
 };
-
-} // namespace
