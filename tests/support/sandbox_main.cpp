@@ -50,6 +50,11 @@ int main(int argc, char** argv)
     tzset();
 #ifdef VELTOR_TEST_WITH_QAPP
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef VELTOR_TEST_PLATFORM_THEME
+    // A desktop theme that offers native dialogs; read once, by the
+    // application object.
+    setenv("QT_QPA_PLATFORMTHEME", VELTOR_TEST_PLATFORM_THEME, 1);
+#endif
     QApplication app(argc, argv);
 #endif
     const int result = RUN_ALL_TESTS();
