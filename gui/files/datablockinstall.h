@@ -22,7 +22,8 @@ std::vector<double> runningSumOf(const DataBlock& block);
 //     once per trace from the oldest; `last` is true for the newest when no
 //     average follows (the point to redraw); a result of 0 (allocation
 //     failed) ends the install with 0;
-//   setCount(uint avgCount)                       the file's count, when traces were added;
+//   setCount(uint avgCount)
+//     the count of a native file, when traces were added;
 //   setAverage(const double* sum, uint count, uint avgCount)
 //     when the average is installable (DataBlock::averageInstallable).
 // Returns 1, or 0 when a trace could not be added.
@@ -35,8 +36,9 @@ int installDataBlockWith(const DataBlock& block, AddTrace&& addTrace, SetCount&&
         if (!addTrace(block.traces[i].data(), uint(block.xLength), uint(block.yLength), i == 0 && !average))
             return 0;
     }
-    // An empty store keeps the count of an empty store.
-    if (n > 0 && !block.averageIsSum)
+    // An empty store keeps the count of an empty store; the all-binary files
+    // store no count of their own beside the running sum.
+    if (n > 0 && block.version >= 12)
         setCount(uint(block.avgCount));
     if (average) {
         const std::vector<double> sum = runningSumOf(block);

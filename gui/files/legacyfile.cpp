@@ -92,17 +92,15 @@ DecodedBlock decodeLegacyFile(const char* data, qint64 size)
     }
     const bool sumFollows = version == 11 && b.legacy.averageText == QLatin1String(LEGACY_CUMULATIVE_AVERAGE);
 
-    if (!in.has(24))
+    // frame, timeRes, acqStart, y, x, N
+    if (!in.has(28))
         return refuse(DataBlockError::Truncated);
-    const char* fields = in.take(24);
+    const char* fields = in.take(28);
     b.frame = bigendian::loadU32(fields);
     b.timeRes = bigendian::loadDouble(fields + 4);
     b.acqStart = bigendian::loadU32(fields + 12);
     const BlockSizes sizes = readBlockSizes(fields + 16);
     const quint32 countBytes = sumFollows ? 4 : 0;
-    if (!in.has(12))
-        return refuse(DataBlockError::Truncated);
-    in.take(12);
     const DataBlockError sizeError = checkBlockSizes(sizes, sumFollows, in.left(), countBytes);
     if (sizeError != DataBlockError::None)
         return refuse(sizeError);
