@@ -154,6 +154,8 @@ int main(int argc, char** argv)
 #if defined(__GLIBC__)
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    // Touch the heap the rounds will reuse once, before any is timed.
+    { const std::vector<char> warm(std::size_t(384) << 20, 1); benchmark::DoNotOptimize(warm.data()); }
 #endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
