@@ -19,10 +19,10 @@ constexpr quint32 goodX = 2;
 
 // Two traces of 2 frames by 3 points, with the average (or the running sum)
 // wherever the version carries one.
-Spec goodSpec(quint32 version)
+Contents goodContents(quint32 version)
 {
     std::mt19937_64 rng(version);
-    Spec s;
+    Contents s;
     s.version = version;
     s.frame = 2;
     s.timeRes = 0.75;
@@ -47,34 +47,34 @@ Spec goodSpec(quint32 version)
 struct Row
 {
     const char* name;
-    std::function<void(Spec&)> change;
+    std::function<void(Contents&)> change;
     DataBlockError expected;
 };
 
 const std::vector<double> noValues;
 
 const Row rows[] = {
-    {"good", [](Spec&) {}, DataBlockError::None},
-    {"no_traces", [](Spec& s) { s.traces.clear(); }, DataBlockError::None},
+    {"good", [](Contents&) {}, DataBlockError::None},
+    {"no_traces", [](Contents& s) { s.traces.clear(); }, DataBlockError::None},
     {"cleared",
-     [](Spec& s) {
+     [](Contents& s) {
          s.traces.clear();
          s.y = s.x = 0;
          s.average.clear();
      },
      DataBlockError::None},
     {"thirty_three_traces",
-     [](Spec& s) {
+     [](Contents& s) {
          while (s.traces.size() < 33)
              s.traces.push_back(s.traces[0]);
      },
      DataBlockError::TooManyTraces},
-    {"count_word_all_ones", [](Spec& s) { s.n = 0xFFFFFFFF; }, DataBlockError::TooManyTraces},
-    {"no_points_with_traces", [](Spec& s) { s.y = 0; }, DataBlockError::EmptyTraces},
-    {"no_frames_with_traces", [](Spec& s) { s.x = 0; }, DataBlockError::EmptyTraces},
+    {"count_word_all_ones", [](Contents& s) { s.n = 0xFFFFFFFF; }, DataBlockError::TooManyTraces},
+    {"no_points_with_traces", [](Contents& s) { s.y = 0; }, DataBlockError::EmptyTraces},
+    {"no_frames_with_traces", [](Contents& s) { s.x = 0; }, DataBlockError::EmptyTraces},
     // 2·y·x = 2^32: one double more than the store can count.
     {"trace_of_two_to_the_32_doubles",
-     [](Spec& s) {
+     [](Contents& s) {
          s.y = 0x10000;
          s.x = 0x8000;
          s.n = 1;
@@ -85,7 +85,7 @@ const Row rows[] = {
     // 16·y·x = 2^36 wraps to 0 in 32 bits: exactly the bytes present (none)
     // to a reader that multiplies in 32 bits.
     {"bytes_wrapping_to_zero",
-     [](Spec& s) {
+     [](Contents& s) {
          s.y = 0x10000;
          s.x = 0x10000;
          s.n = 1;
@@ -94,16 +94,16 @@ const Row rows[] = {
      },
      DataBlockError::Oversized},
     {"sizes_at_the_top_of_64_bits",
-     [](Spec& s) {
+     [](Contents& s) {
          s.y = 0xFFFFFFFF;
          s.x = 0xFFFFFFFF;
      },
      DataBlockError::Oversized},
-    {"more_traces_announced_than_present", [](Spec& s) { s.n = 3; }, DataBlockError::Truncated},
-    {"more_points_announced_than_present", [](Spec& s) { s.y = goodY + 1; }, DataBlockError::Truncated},
-    {"fewer_traces_announced_than_present", [](Spec& s) { s.n = 1; }, DataBlockError::TrailingBytes},
-    {"one_trailing_byte", [](Spec& s) { s.tail = QByteArray(1, '\n'); }, DataBlockError::TrailingBytes},
-    {"trailing_double", [](Spec& s) { s.tail = QByteArray(8, '\0'); }, DataBlockError::TrailingBytes},
+    {"more_traces_announced_than_present", [](Contents& s) { s.n = 3; }, DataBlockError::Truncated},
+    {"more_points_announced_than_present", [](Contents& s) { s.y = goodY + 1; }, DataBlockError::Truncated},
+    {"fewer_traces_announced_than_present", [](Contents& s) { s.n = 1; }, DataBlockError::TrailingBytes},
+    {"one_trailing_byte", [](Contents& s) { s.tail = QByteArray(1, '\n'); }, DataBlockError::TrailingBytes},
+    {"trailing_double", [](Contents& s) { s.tail = QByteArray(8, '\0'); }, DataBlockError::TrailingBytes},
 };
 
 class CraftedFiles : public ::testing::TestWithParam<quint32>
@@ -114,16 +114,16 @@ TEST_P(CraftedFiles, EveryRowReadOrRefusedAsDecided)
 {
     const quint32 version = GetParam();
     for (const Row& row : rows) {
-        Spec spec = goodSpec(version);
-        row.change(spec);
-        const QByteArray file = build(spec);
+        Contents contents = goodContents(version);
+        row.change(contents);
+        const QByteArray file = build(contents);
         const Opened o = openBytes(file);
         const std::string what = std::string("v") + std::to_string(version) + " " + row.name;
         ASSERT_TRUE(o.location.found()) << what;
         EXPECT_EQ(o.error, row.expected) << what;
         if (o.error == DataBlockError::None) {
-            EXPECT_EQ(o.block.traces.size(), spec.traces.size()) << what;
-            EXPECT_EQ(o.block.hasAverage, spec.withAverage) << what;
+            EXPECT_EQ(o.block.traces.size(), contents.traces.size()) << what;
+            EXPECT_EQ(o.block.hasAverage, contents.withAverage) << what;
         } else {
             // Refused whole: nothing of the block is handed out.
             EXPECT_TRUE(o.block.traces.empty() && o.block.average.empty() && o.block.yLength == 0) << what;
@@ -137,7 +137,7 @@ TEST_P(CraftedFiles, EveryRowReadOrRefusedAsDecided)
 TEST_P(CraftedFiles, CutAnywhereIsRefused)
 {
     const quint32 version = GetParam();
-    const QByteArray file = build(goodSpec(version));
+    const QByteArray file = build(goodContents(version));
     const DataFileLocation whole = findDataBlock(file);
     ASSERT_TRUE(whole.found());
     const qint64 versionAt = whole.afterVersion - 4;
@@ -186,10 +186,10 @@ TEST(CraftedFiles, VersionTwelveCarriesTheAverageOnlyForBoxSeventeen)
         {"[TracePlotter]\naverageBox=17\n", false, DataBlockError::Truncated},
     };
     for (const Case& c : cases) {
-        Spec spec = goodSpec(12);
-        spec.ini = c.ini;
-        spec.withAverage = c.averageWritten;
-        const QByteArray file = build(spec);
+        Contents contents = goodContents(12);
+        contents.ini = c.ini;
+        contents.withAverage = c.averageWritten;
+        const QByteArray file = build(contents);
         const Opened o = openBytes(file);
         const std::string what = std::string(c.ini) + (c.averageWritten ? " with average" : " without");
         ASSERT_TRUE(o.location.found()) << what;
@@ -205,11 +205,11 @@ TEST(CraftedFiles, VersionTwelveCarriesTheAverageOnlyForBoxSeventeen)
 // INI part alone decides, so the block keeps its true length.
 TEST(CraftedFiles, KeysInsideTheBlockAreNoSettings)
 {
-    Spec spec = goodSpec(12);
-    spec.ini = "[TracePlotter]\naverageBox=3\n";
-    spec.withAverage = false;
+    Contents contents = goodContents(12);
+    contents.ini = "[TracePlotter]\naverageBox=3\n";
+    contents.withAverage = false;
     const QByteArray injected = "\n[TracePlotter]\naverageBox=17\n\n";
-    QByteArray file = build(spec);
+    QByteArray file = build(contents);
     const DataFileLocation loc = findDataBlock(file);
     ASSERT_TRUE(loc.found());
     // Over the first trace's doubles, which may hold any bit pattern.
@@ -245,11 +245,11 @@ TEST(CraftedFiles, AllBinaryVersionEleven)
         {"avg_inf_in_other_case", {}, "avg inf", DataBlockError::None, false},
     };
     for (const Case& c : cases) {
-        Spec spec = goodSpec(11);
-        spec.rawText = c.rawText;
-        spec.text = c.text;
-        spec.withCount = spec.withAverage = c.sum;
-        const QByteArray file = build(spec);
+        Contents contents = goodContents(11);
+        contents.rawText = c.rawText;
+        contents.text = c.text;
+        contents.withCount = contents.withAverage = c.sum;
+        const QByteArray file = build(contents);
         const Opened o = openBytes(file);
         EXPECT_EQ(o.error, c.expected) << c.name;
         if (o.error == DataBlockError::None) {
@@ -263,12 +263,12 @@ TEST(CraftedFiles, AllBinaryVersionEleven)
 
 TEST(CraftedFiles, AllBinarySettingsBytes)
 {
-    Spec spec = goodSpec(10);
-    spec.showI = 0;
-    spec.showIEDF = 9;
-    spec.mode = 7;
-    spec.code = 16;
-    const QByteArray file = build(spec);
+    Contents contents = goodContents(10);
+    contents.showI = 0;
+    contents.showIEDF = 9;
+    contents.mode = 7;
+    contents.code = 16;
+    const QByteArray file = build(contents);
     const Opened o = openBytes(file);
     ASSERT_EQ(o.error, DataBlockError::None);
     EXPECT_FALSE(o.block.legacy.showI);
@@ -280,8 +280,8 @@ TEST(CraftedFiles, AllBinarySettingsBytes)
 
     // A native layout with a version of the all-binary formats is no
     // all-binary file: the magic is not at byte 0.
-    spec.allBinary = false;
-    const QByteArray misplaced = build(spec);
+    contents.allBinary = false;
+    const QByteArray misplaced = build(contents);
     const Opened m = openBytes(misplaced);
     ASSERT_TRUE(m.location.found());
     EXPECT_FALSE(m.location.allBinary);
@@ -351,30 +351,30 @@ TEST(InstallGuards, AverageOnlyBesideTracesAndWithACount)
     {
         const char* name;
         quint32 version;
-        std::function<void(Spec&)> change;
+        std::function<void(Contents&)> change;
         uint stored;
         uint avgCount;
         bool averageFromFile;
     };
     const Case cases[] = {
-        {"native", 13, [](Spec&) {}, 2, 7, true},
-        {"native_average_without_traces", 13, [](Spec& s) { s.traces.clear(); }, 0, 0, false},
-        {"native_count_zero", 13, [](Spec& s) { s.count = 0; }, 2, 0, false},
+        {"native", 13, [](Contents&) {}, 2, 7, true},
+        {"native_average_without_traces", 13, [](Contents& s) { s.traces.clear(); }, 0, 0, false},
+        {"native_count_zero", 13, [](Contents& s) { s.count = 0; }, 2, 0, false},
         {"v12_without_average", 12,
-         [](Spec& s) {
+         [](Contents& s) {
              s.ini = "[TracePlotter]\naverageBox=8\n";
              s.withAverage = false;
          },
          2, 7, false},
-        {"v11_sum", 11, [](Spec&) {}, 2, 7, true},
-        {"v11_sum_without_traces", 11, [](Spec& s) { s.traces.clear(); }, 0, 0, false},
-        {"v11_sum_count_zero", 11, [](Spec& s) { s.count = 0; }, 2, 2, false},
-        {"v10", 10, [](Spec&) {}, 2, 2, false},
+        {"v11_sum", 11, [](Contents&) {}, 2, 7, true},
+        {"v11_sum_without_traces", 11, [](Contents& s) { s.traces.clear(); }, 0, 0, false},
+        {"v11_sum_count_zero", 11, [](Contents& s) { s.count = 0; }, 2, 2, false},
+        {"v10", 10, [](Contents&) {}, 2, 2, false},
     };
     for (const Case& c : cases) {
-        Spec spec = goodSpec(c.version);
-        c.change(spec);
-        const Opened o = openBytes(build(spec));
+        Contents contents = goodContents(c.version);
+        c.change(contents);
+        const Opened o = openBytes(build(contents));
         ASSERT_EQ(o.error, DataBlockError::None) << c.name;
         TraceStore store;
         store.setAvgEnv(0);
@@ -389,11 +389,11 @@ TEST(InstallGuards, AverageOnlyBesideTracesAndWithACount)
         const std::size_t size = 2 * goodX * goodY;
         for (uint k = 0; k < c.stored; ++k)
             for (std::size_t i = 0; i < size; ++i)
-                ASSERT_EQ(bitsOf(store.traces(k)[i]), bitsOf(spec.traces[k][i])) << c.name << " slot " << k;
+                ASSERT_EQ(bitsOf(store.traces(k)[i]), bitsOf(contents.traces[k][i])) << c.name << " slot " << k;
         for (std::size_t i = 0; i < size; ++i) {
-            const double fromTraces = (spec.traces[0][i] + spec.traces[1][i]) / 2;
-            const double sum = spec.version == 11 ? spec.average[i] : spec.average[i] * spec.count;
-            const double expected = c.averageFromFile ? sum / spec.count : fromTraces;
+            const double fromTraces = (contents.traces[0][i] + contents.traces[1][i]) / 2;
+            const double sum = contents.version == 11 ? contents.average[i] : contents.average[i] * contents.count;
+            const double expected = c.averageFromFile ? sum / contents.count : fromTraces;
             const double fromStore = store.avgTrace()[i];
             EXPECT_TRUE(bitsOf(fromStore) == bitsOf(expected) || (fromStore == 0 && expected == 0))
                 << c.name << " average value " << i;

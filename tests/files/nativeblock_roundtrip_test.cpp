@@ -75,18 +75,18 @@ void expectSameBits(const std::vector<double>& actual, const std::vector<double>
 // The block as the data stream writes it from the store's contents.
 QByteArray referenceBlock(const TraceStore& s, quint32 frame, double timeRes, quint32 acqStart)
 {
-    vdftest::Spec spec;
-    spec.frame = frame;
-    spec.timeRes = timeRes;
-    spec.acqStart = acqStart;
-    spec.y = s.yLength();
-    spec.x = s.xLength();
+    vdftest::Contents contents;
+    contents.frame = frame;
+    contents.timeRes = timeRes;
+    contents.acqStart = acqStart;
+    contents.y = s.yLength();
+    contents.x = s.xLength();
     for (uint k = 0; k < s.stored(); ++k)
-        spec.traces.push_back(slot(s, k));
-    spec.count = s.avgCount();
-    spec.withAverage = true;
-    spec.average = storedAverage(s);
-    return vdftest::build(spec);
+        contents.traces.push_back(slot(s, k));
+    contents.count = s.avgCount();
+    contents.withAverage = true;
+    contents.average = storedAverage(s);
+    return vdftest::build(contents);
 }
 
 class DataSetRoundTrip : public ::testing::TestWithParam<DataSetCase>

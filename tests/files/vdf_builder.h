@@ -22,7 +22,7 @@
 
 namespace vdftest {
 
-struct Spec
+struct Contents
 {
     quint32 version = 13;
     // The all-binary layout (magic at byte 0, curve and average settings);
@@ -53,7 +53,7 @@ struct Spec
 
 // The stream versions the formats name: 4.5 after the native version word,
 // 4.3 and 4.4 for the all-binary versions 10 and 11.
-inline QByteArray build(const Spec& s)
+inline QByteArray build(const Contents& s)
 {
     QByteArray out;
     QDataStream ds(&out, QIODevice::WriteOnly);
