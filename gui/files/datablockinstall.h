@@ -36,8 +36,8 @@ int installDataBlockWith(const DataBlock& block, AddTrace&& addTrace, SetCount&&
         if (!addTrace(block.traces[i].data(), uint(block.xLength), uint(block.yLength), i == 0 && !average))
             return 0;
     }
-    // An empty store keeps the count of an empty store; the all-binary files
-    // store no count of their own beside the running sum.
+    // An empty store keeps the count of an empty store; an all-binary file
+    // carries a count only with its running sum, which setAverage takes.
     if (n > 0 && block.version >= 12)
         setCount(uint(block.avgCount));
     if (average) {
