@@ -3,6 +3,7 @@
 // screen.
 #include "traceplotter.h"
 
+#include "appconstants.h"
 #include "frametimetext.h"
 #include "mainwinform.h"
 #include "traceplot.h"
@@ -13,6 +14,7 @@
 #include <qwt_plot_picker.h>
 
 #include <QLabel>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QVBoxLayout>
@@ -97,6 +99,9 @@ void TracePlotter::makeConnections()
     for (QAction* action : {actionNormal, actionAverage, actionEnvelope})
         connect(action, &QAction::triggered, this, &TracePlotter::setDispMode);
     connect(dispModeShortcut, &QShortcut::activated, this, &TracePlotter::changeDispMode);
+    connect(actionTo_Printer, &QAction::triggered, this, &TracePlotter::printPrinter);
+    connect(actionTo_PDF, &QAction::triggered, this, &TracePlotter::printPDF);
+    connect(actionTo_SVG, &QAction::triggered, this, &TracePlotter::printSVG);
     connect(actionZoom, &QAction::toggled, this, &TracePlotter::enableZoomMode);
     connect(picker, qOverload<const QPoint&>(&QwtPicker::moved), this, &TracePlotter::moved);
     connect(picker, qOverload<const QPolygon&>(&QwtPicker::selected), this, &TracePlotter::selected);
@@ -219,6 +224,11 @@ void TracePlotter::setRemPoints(int start, int end)
 void TracePlotter::setFluxIonConstant(double value)
 {
     plot->setFluxIonConstant(value);
+}
+
+void TracePlotter::showCritical(const QString& text)
+{
+    QMessageBox::critical(this, QString::fromLatin1(APP_TITLE), text, QMessageBox::Ok);
 }
 
 void TracePlotter::moved(QPoint)

@@ -18,6 +18,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QPrinter;
 class QScrollBar;
 class QSettings;
 class QShortcut;
@@ -56,6 +57,15 @@ public:
     // Returns whether a data block of `version` carries an average.
     bool readSettings(int version, QString fileName);
 
+    // The print slots without their dialogs. preparePrinter gives a printer
+    // the document name, creator and orientation of the printer output; the
+    // others print the plot and report a failure themselves. PDF and SVG
+    // files are written whole or not at all.
+    void preparePrinter(QPrinter& printer) const;
+    bool printToPrinter(QPrinter& printer);
+    bool printToPdf(const QString& fileName);
+    bool printToSvg(const QString& fileName);
+
     TracePlot* tracePlot() const { return plot; }
 
     // Start locations of the file dialogs; the main window reads and writes
@@ -77,16 +87,26 @@ public slots:
 private slots:
     void enableCurves();
     void setTimeBase();
+    void printPrinter();
+    void printPDF();
+    void printSVG();
     void setDispMode();
     void changeDispMode();
     void enableZoomMode(bool on);
     void moved(QPoint point);
     void selected(QPolygon polygon);
 
+protected:
+    // A critical message box titled APP_TITLE with the button OK.
+    virtual void showCritical(const QString& text);
+
 private:
     void buildView();
     void makeConnections();
     void markNewSession();
+    // Asks for the name of a PDF or SVG file; adds `suffix` when the name
+    // has none. Null when cancelled.
+    QString printFileName(const QString& caption, const QString& filter, const QString& suffix);
 
     TracePlot* plot = nullptr;
     SettingsDialog* settingsDialog = nullptr;

@@ -38,6 +38,9 @@ class RecordingPlotter : public TracePlotter
 public:
     using TracePlotter::TracePlotter;
     QStringList messages;
+
+protected:
+    void showCritical(const QString& text) override { messages << text; }
 };
 
 // x frames of y points, shifted by `seed` so traces differ: frame f has
