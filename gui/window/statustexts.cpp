@@ -102,8 +102,8 @@ ProgressView progress(bool scanning, int percent, double acquisitionSeconds, int
 {
     if (!scanning)
         return {IDLE, false};
-    // Between acquisitions the controller's elapsed time belongs to the last
-    // one, not the next.
+    // At 0 % and 100 % no acquisition is under way: the controller's elapsed
+    // time is still that of the last one.
     double elapsed = (percent == 0 || percent == 100) ? 0.0 : double(elapsedSeconds);
     int64_t shown = percent;
     double total = acquisitionSeconds;
