@@ -5,6 +5,8 @@
 #ifndef RAFTON_SCANRESOURCES_H
 #define RAFTON_SCANRESOURCES_H
 
+#include "setup/SyncTiming.h"
+
 #include <cstdint>
 
 namespace rafton {
@@ -31,12 +33,6 @@ struct ScanEstimate {
     uint32_t samplesTotal = 0; // data words per acquisition
     int32_t memorySize = -1;   // doubles in one result; -1 when unknown
 };
-
-// Usable 1 us slots per TTL period for a period count at 192 MHz, at most
-// smplNum; 0 for periods too short to hold one.
-int64_t usableSlots(uint32_t periodCounts, uint32_t smplNum);
-// Slots inside the acquisition window.
-int64_t windowSlots(int64_t usable, uint32_t smplDiv, uint32_t firstSampleDelay);
 
 ScanEstimate estimateScan(const ScanModel& m);
 

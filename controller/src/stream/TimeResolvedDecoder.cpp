@@ -1,5 +1,7 @@
 #include "stream/TimeResolvedDecoder.h"
 
+#include "setup/SyncTiming.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,17 +12,8 @@ TrmGeometry trmGeometry(uint32_t period, const TrmSettings& s, uint64_t cap)
     TrmGeometry geo;
     geo.period = period;
     geo.y = uint64_t(s.ivSteps) * (s.upDown ? 2 : 1);
-    // The unit loses one slot per 2048 counts of a period to re-arming.
-    const int64_t slots =
-        (int64_t(period / 8) - 1 - std::min<int64_t>(period / 2048, 11999)) / 24;
-    geo.R = slots > 0 ? std::min<uint64_t>(uint64_t(slots), s.syncSmplNum) : 0;
-    if (s.smplDiv >= 2) {
-        const double d = s.smplDiv;
-        const double window = std::ceil(double(geo.R) / d) - std::ceil(double(s.firstSampleDelay) / d);
-        geo.Rp = window > 0 ? uint64_t(window) : 0;
-    } else {
-        geo.Rp = geo.R > s.firstSampleDelay ? geo.R - s.firstSampleDelay : 0;
-    }
+    geo.R = static_cast<uint64_t>(usableSlots(period, s.syncSmplNum));
+    geo.Rp = static_cast<uint64_t>(windowSlots(static_cast<int64_t>(geo.R), s.smplDiv, s.firstSampleDelay));
     // A multiplier of 0 (or above 24) gives no pass; such a sweep is refused.
     geo.k = (s.smplMult >= 1 && s.smplMult <= 24) ? 24 / s.smplMult : 0;
     geo.g = s.trmAvg ? s.trmAvgGroup : 0;
