@@ -232,12 +232,7 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
     fifoSize = qusbHSpeed ? 0x4000 : 0x10000;
     fifoReadBytes = qusbHSpeed ? 0x8000 : 0x20000;
     fifoPos = fifoSize;
-    delete[] dataBuf;
-    delete[] avgBuf;
-    delete[] vTable;
-    dataBuf = avgBuf = vTable = nullptr;
-    dataBufSize = 0;
-    vTableSize = 0;
+    releaseBuffers(*this);
 
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
     setDefaultConfigParameters();
@@ -290,12 +285,7 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
 int RaftonCntrl::disconnect()
 {
     const bool wasConnected = connected;
-    delete[] dataBuf;
-    delete[] avgBuf;
-    delete[] vTable;
-    dataBuf = avgBuf = vTable = nullptr;
-    dataBufSize = 0;
-    vTableSize = 0;
+    releaseBuffers(*this);
     scanSamplesAcquired = 0;
 
     resetModuleIdentity(*this);

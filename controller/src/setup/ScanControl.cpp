@@ -29,7 +29,7 @@ int RaftonCntrl::startScan()
     }
 
     if (sync_mode) {
-        switch (waitForSyncLock(*this, true)) {
+        switch (waitForSyncLock(*this, LockRead::WholeBlock, true)) {
         case LockWait::Locked:
             break;
         case LockWait::ReadFailed:

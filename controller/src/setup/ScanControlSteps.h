@@ -34,7 +34,8 @@ namespace rafton {
 
 // Poll interval of the lock wait, so a missing lock does not hammer the bus.
 constexpr unsigned LOCK_POLL_MS = 20;
-// The lock wait ends once more than this many whole seconds have passed.
+// The lock wait ends once more than this many whole seconds have passed:
+// up to 5 s in all, as the wall clock counts them.
 constexpr long LOCK_WAIT_SECONDS = 4;
 
 // Clears run_en and writes the block; logs failText on failure.
@@ -45,9 +46,14 @@ bool stopForSetup(RaftonCntrl& c, bool clearFifo, const char* failText);
 bool restartAfterSetup(RaftonCntrl& c, bool clearFifo, const char* failText);
 
 enum class LockWait { Locked, NotLocked, ReadFailed, StopRequested };
-// Reads the block back until the FPGA reports the lock or the time is up
-// (up to 5 s). With endOnStop a raised stop request ends the wait early.
-LockWait waitForSyncLock(RaftonCntrl& c, bool endOnStop);
+// What each read-back of the lock wait takes from the unit: the whole block
+// (a scan start, getSyncFreq) or only its status, the host copy of the
+// configuration kept (a reader's recovery, see ConfigEcho.h).
+enum class LockRead { WholeBlock, StatusOnly };
+// Reads the block back every LOCK_POLL_MS until the FPGA reports the lock or
+// LOCK_WAIT_SECONDS have passed. With endOnStop a stop request raised before
+// a read-back ends the wait.
+LockWait waitForSyncLock(RaftonCntrl& c, LockRead read, bool endOnStop);
 // Fills vTable with the set voltage of each of `steps` sweep steps from the
 // lead channel's codes (channel c on the second variant, else a), growing it
 // when it is short. False, with a log line, when it cannot be allocated.

@@ -6,6 +6,7 @@
 #include "stream/FifoStream.h"
 #include "stream/LinearFit.h"
 #include "core/MsgLogger.h"
+#include "setup/RangeRelays.h"
 #include "setup/ScanControlSteps.h"
 
 #include <algorithm>
@@ -72,7 +73,7 @@ int RaftonCntrl::toPhysicalUnits(double* data, unsigned xLength, unsigned yLengt
     if (!data || xLength == 0 || yLength == 0)
         return 1;
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
-    const unsigned range = (gain ? 0u : 1u) + 2u * (relays & 1u);
+    const unsigned range = rangeOf(relays, gain);
     const double iOffset = cal_adc_i[range][0];
     const double iGain = cal_adc_i[range][1];
     const uint64_t steps = iv_steps;

@@ -3,11 +3,12 @@
 // with their averaging over sweeps, their recovery and their result codes.
 #include "RaftonCntrl.h"
 
-#include "core/Clock.h"
 #include "stream/FifoStream.h"
 #include "core/MsgLogger.h"
 #include "stream/TimeAveragedDecoder.h"
 #include "stream/InterleavedDecoder.h"
+#include "stream/ReadRecovery.h"
+#include "stream/ReadResults.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,31 +39,11 @@ TaSnapshot snapshot(RaftonCntrl& c)
     return s;
 }
 
-// Stop, settle, restart. 0 to read the sweep again, else the read's result.
-// A stop request seen at any step wins and the run flag stays down.
-int recoverTimeAveraged(RaftonCntrl& c)
-{
-    {
-        std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-        if (c.stopRequested)
-            return -5;
-        c.run_en = false;
-        if (!c.writeFpgaConfigParameters(true, false)) {
-            RAFTON_LOG(LOG_ERROR, "Failed to stop running scan\n");
-            return -6;
-        }
-    }
-    sleepMs(100);
-    std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-    if (c.stopRequested)
-        return -5;
-    c.run_en = true;
-    if (!c.writeFpgaConfigParameters(false, false)) {
-        RAFTON_LOG(LOG_ERROR, "Failed to run scan\n");
-        return -7;
-    }
-    return 0;
-}
+using Result = TimeAveragedResult;
+
+// A free-running scan needs no lock: the two lock results never come.
+constexpr RecoveryResults RECOVERY_RESULTS = {Result::STOPPED, Result::RECOVERY_STOP_FAILED, Result::READ_FAILED,
+                                              Result::READ_FAILED, Result::RECOVERY_RUN_FAILED};
 
 struct ParityContext {
     uint32_t sweep = 0;
@@ -103,7 +84,7 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
         else
             RAFTON_LOG(LOG_ERROR, "Scan synchronized to TTL signal is running\n\t(you should use "
                                   "readFpgaFifoDataTRM(...) to read data from this type of scan)\n");
-        return 0;
+        return Result::NOT_STARTED;
     }
     {
         std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
@@ -125,14 +106,14 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
     }
     if (D == 0) {
         RAFTON_LOG(LOG_ERROR, "Sweep of %u steps with %u samples holds no data\n", s.ivSteps, s.ivSamples);
-        return 0;
+        return Result::NOT_STARTED;
     }
     if (M > MAX_RESULT_DOUBLES) {
         RAFTON_LOG(LOG_ERROR, "Failed to allocate memory of double[%llu]\n", static_cast<unsigned long long>(M));
-        return 0;
+        return Result::NOT_STARTED;
     }
     if (!ensureResultBuffers(c, M))
-        return 0;
+        return Result::NOT_STARTED;
     double* const vOut = c.dataBuf;
     double* const iOut = c.dataBuf + M / 2;
     v = vOut;
@@ -145,7 +126,7 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
     uint32_t r = 0;
     bool counted = false; // an error has been counted in this read
     bool warnedEmpty = false;
-    int code = 1;
+    int code = Result::SUCCESS;
     uint32_t sweep = 0;
     while (sweep < s.sweeps) {
         framer.begin(D, 0);
@@ -159,23 +140,23 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
         FeedResult fr = FeedResult::NeedWords;
         const PumpResult pr = pumpSweep(c, framer, fr, taken);
         timeOfScan = framer.timeOfScan();
-        int sweepCode = 1;
+        int sweepCode = Result::SUCCESS;
         if (pr == PumpResult::Stopped) {
-            sweepCode = -5;
+            sweepCode = Result::STOPPED;
         } else if (pr == PumpResult::ReadFailed) {
             RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
-            sweepCode = -1;
+            sweepCode = Result::READ_FAILED;
         } else if (fr != FeedResult::Complete) {
             const uint64_t got = framer.received();
             switch (framer.fault()) {
             case SweepFault::UnitStopped:
                 RAFTON_LOG(LOG_ERROR, "Either device lost USB connection to PC or scan doesn't run anymore\n");
-                sweepCode = -2;
+                sweepCode = Result::UNIT_STOPPED;
                 break;
             case SweepFault::NotRunning:
                 len = static_cast<unsigned>(std::min<uint64_t>(got, 0xFFFFFFFFu));
                 RAFTON_LOG(LOG_ERROR, "Scan doesn't run anymore (probably Rafton lost USB connection to PC)\n");
-                sweepCode = -2;
+                sweepCode = Result::UNIT_STOPPED;
                 break;
             default:
                 len = static_cast<unsigned>(std::min<uint64_t>(got, 0xFFFFFFFFu));
@@ -185,19 +166,19 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
                 else
                     RAFTON_LOG(LOG_ERROR, "Unexpected termination of measured data block (rxd %lld of %lld expected)\n",
                                static_cast<long long>(got), static_cast<long long>(D));
-                sweepCode = got < D / 2 ? -3 : -4;
+                sweepCode = got < D / 2 ? Result::SHORT_SWEEP : Result::BROKEN_SWEEP;
                 break;
             }
         }
         // A stop outranks whatever the sweep came to.
         if (stopWanted(c))
-            sweepCode = -5;
-        if (sweepCode == -5) {
-            code = -5;
+            sweepCode = Result::STOPPED;
+        if (sweepCode == Result::STOPPED) {
+            code = Result::STOPPED;
             break;
         }
 
-        if (sweepCode == 1) {
+        if (sweepCode == Result::SUCCESS) {
             len = static_cast<unsigned>(avg ? P : D / 2);
             if constexpr (!interleaved) {
                 if (avg && framer.sink.emptyPoint()) {
@@ -234,7 +215,7 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
             code = sweepCode;
             break;
         }
-        const int recovered = recoverTimeAveraged(c);
+        const int recovered = recoverRun(c, RecoveryWait::Settle, RECOVERY_RESULTS);
         if (recovered != 0) {
             code = recovered;
             break;
