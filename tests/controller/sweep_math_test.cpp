@@ -200,7 +200,7 @@ TEST(SweepMathTest, TwoSegmentSweeps)
 
     s = computeTwoSegmentSweep(0, 6, 10, 1, 0, narrow.range[0], narrow.dac[0]);
     EXPECT_EQ(s.error, SegmentError::OutOfRange);
-    EXPECT_DOUBLE_EQ(s.outOfRangeFifth, 0);
+    EXPECT_DOUBLE_EQ(s.refusedEnd, 0);
     EXPECT_EQ(computeTwoSegmentSweep(0, 0.2, 10, 1, 0, cal.range[0], cal.dac[0]).error, SegmentError::BelowOneCode);
     EXPECT_EQ(computeTwoSegmentSweep(0, 1, 10, 0.1, 0, cal.range[0], cal.dac[0]).error, SegmentError::BelowOneCode);
 }

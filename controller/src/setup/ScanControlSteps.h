@@ -25,8 +25,8 @@
 //   call during a read touches vTable.
 // - scanSamplesAcquired, scanSamplesTotal and scanStartTime are atomic; the
 //   estimate's doubles and memory size are stored together under statsMutex.
-#ifndef RAFTON_SCANSTEPS_H
-#define RAFTON_SCANSTEPS_H
+#ifndef RAFTON_SCANCONTROLSTEPS_H
+#define RAFTON_SCANCONTROLSTEPS_H
 
 class RaftonCntrl;
 

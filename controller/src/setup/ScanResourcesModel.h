@@ -2,8 +2,8 @@
 // data words it delivers and how many doubles its result holds, from the
 // configuration block. Plain function; every intermediate in double or
 // 64-bit, and no NaN comes out.
-#ifndef RAFTON_SCANRESOURCES_H
-#define RAFTON_SCANRESOURCES_H
+#ifndef RAFTON_SCANRESOURCESMODEL_H
+#define RAFTON_SCANRESOURCESMODEL_H
 
 #include "setup/SyncTiming.h"
 

@@ -173,7 +173,7 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
     if (outside(s.last1, range)) {
         if (n1 <= 3) {
             s.error = SegmentError::OutOfRange;
-            s.outOfRangeFifth = s.end;
+            s.refusedEnd = s.end;
             return s;
         }
         --n1;
@@ -197,7 +197,7 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
     if (outside(s.last2, range)) {
         if (n2 <= 3) {
             s.error = SegmentError::OutOfRange;
-            s.outOfRangeFifth = s.last2;
+            s.refusedEnd = s.last2;
             return s;
         }
         --n2;

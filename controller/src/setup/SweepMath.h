@@ -60,7 +60,7 @@ struct TwoSegmentSweep {
     int16_t inc1 = 0, inc2 = 0;
     int64_t ivSteps = 0, ivSteps2 = 0;
     double start = 0, end = 0, last1 = 0, last2 = 0;
-    double outOfRangeFifth = 0;     // the fifth value of the out-of-range text
+    double refusedEnd = 0;     // the fifth value of the out-of-range text
 };
 TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, double step2, double end,
                                        const double range[2], const double pair[2]);

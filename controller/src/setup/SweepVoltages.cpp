@@ -94,7 +94,7 @@ int RaftonCntrl::setScanVoltages(unsigned channel, double start, double step1, d
         break;
     case SegmentError::OutOfRange:
         RAFTON_LOG(LOG_ERROR, "Scan voltage v[%d][% .2f % .2f % .2f % .2f % .2f] out of range\n",
-                   static_cast<int>(channel), s.start, step1, s.last1, step2, s.outOfRangeFifth);
+                   static_cast<int>(channel), s.start, step1, s.last1, step2, s.refusedEnd);
         return 0;
     case SegmentError::BelowOneCode:
         RAFTON_LOG(LOG_ERROR, "Failed to set scan voltages -> v[%d] step is below one DAC code\n",

@@ -18,17 +18,17 @@ using namespace rafton;
 
 namespace {
 
-struct TaSnapshot {
+struct TimeAveragedSettings {
     bool syncMode = false;
     unsigned ivSteps = 0, ivSamples = 0, ivSteps2 = 0, ivSamples2 = 0;
     bool upDown = false;
     uint32_t sweeps = 1;
 };
 
-TaSnapshot snapshot(RaftonCntrl& c)
+TimeAveragedSettings snapshot(RaftonCntrl& c)
 {
     std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-    TaSnapshot s;
+    TimeAveragedSettings s;
     s.syncMode = c.sync_mode;
     s.ivSteps = c.iv_steps;
     s.ivSamples = c.iv_samples;
@@ -56,28 +56,28 @@ void reportParity(void* context, uint16_t word, uint64_t index)
                static_cast<int>(index));
 }
 
-// The two layouts differ in their sink, their sizes and their error texts.
-template <class Sink>
+// The two layouts differ in their decoder, their sizes and their error texts.
+template <class Decoder>
 struct Variant;
 
 template <>
-struct Variant<TaSink> {
+struct Variant<TimeAveragedDecoder> {
     static constexpr bool interleaved = false;
     static constexpr int maxErrors = 10;
 };
 template <>
-struct Variant<Ta2Sink> {
+struct Variant<InterleavedDecoder> {
     static constexpr bool interleaved = true;
     static constexpr int maxErrors = 5;
 };
 
-template <class Sink>
+template <class Decoder>
 int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned& len, unsigned& timeOfScan)
 {
-    constexpr bool interleaved = Variant<Sink>::interleaved;
+    constexpr bool interleaved = Variant<Decoder>::interleaved;
     ReadScope scope(c);
     len = 0;
-    const TaSnapshot s = snapshot(c);
+    const TimeAveragedSettings s = snapshot(c);
     if (s.syncMode || !c.run_en) {
         if (!c.run_en)
             RAFTON_LOG(LOG_ERROR, "Scan wasn't started\n");
@@ -92,14 +92,14 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
     }
 
     uint64_t P, D, M;
-    Ta2Geometry g2;
+    InterleavedGeometry g2;
     if (interleaved) {
-        g2 = ta2Geometry(s.ivSteps, s.ivSteps2, s.ivSamples, s.ivSamples2, s.upDown, avg);
+        g2 = interleavedGeometry(s.ivSteps, s.ivSteps2, s.ivSamples, s.ivSamples2, s.upDown, avg);
         P = g2.points;
         D = g2.dataWords;
         M = g2.resultSize;
     } else {
-        const TaGeometry g = taGeometry(s.ivSteps, s.ivSamples, s.upDown, avg);
+        const TimeAveragedGeometry g = timeAveragedGeometry(s.ivSteps, s.ivSamples, s.upDown, avg);
         P = g.points;
         D = g.dataWords;
         M = g.resultSize;
@@ -119,7 +119,7 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
     v = vOut;
     i = iOut;
 
-    SweepFramer<Sink> framer;
+    SweepFramer<Decoder> framer;
     ParityContext parity;
     uint64_t timeSum = 0;
     int e = 0;
@@ -132,9 +132,9 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
         framer.begin(D, 0);
         if constexpr (interleaved) {
             parity.sweep = sweep;
-            framer.sink.start(g2, vOut, iOut, avg, &reportParity, &parity);
+            framer.decoder.start(g2, vOut, iOut, avg, &reportParity, &parity);
         } else {
-            framer.sink.start(vOut, iOut, static_cast<uint32_t>(s.ivSamples), avg);
+            framer.decoder.start(vOut, iOut, static_cast<uint32_t>(s.ivSamples), avg);
         }
         uint64_t taken = 0;
         FeedResult fr = FeedResult::NeedWords;
@@ -181,7 +181,7 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
         if (sweepCode == Result::SUCCESS) {
             len = static_cast<unsigned>(avg ? P : D / 2);
             if constexpr (!interleaved) {
-                if (avg && framer.sink.emptyPoint()) {
+                if (avg && framer.decoder.emptyPoint()) {
                     fillMissingPoints(vOut, P);
                     fillMissingPoints(iOut, P);
                     if (!warnedEmpty) {
@@ -211,7 +211,7 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
         if (sweep == r || (interleaved && !counted))
             ++e;
         counted = true;
-        if (e > Variant<Sink>::maxErrors) {
+        if (e > Variant<Decoder>::maxErrors) {
             code = sweepCode;
             break;
         }
@@ -235,10 +235,10 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
 
 int RaftonCntrl::readFpgaFifoData(double*& v, double*& i, bool avg, unsigned& len, unsigned& timeOfScan)
 {
-    return readTimeAveraged<TaSink>(*this, v, i, avg, len, timeOfScan);
+    return readTimeAveraged<TimeAveragedDecoder>(*this, v, i, avg, len, timeOfScan);
 }
 
 int RaftonCntrl::readFpgaFifoData2(double*& v, double*& i, bool avg, unsigned& len, unsigned& timeOfScan)
 {
-    return readTimeAveraged<Ta2Sink>(*this, v, i, avg, len, timeOfScan);
+    return readTimeAveraged<InterleavedDecoder>(*this, v, i, avg, len, timeOfScan);
 }

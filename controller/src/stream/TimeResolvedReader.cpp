@@ -23,9 +23,9 @@ constexpr RecoveryResults RECOVERY_RESULTS = {Result::STOPPED, Result::RECOVERY_
                                               Result::RECOVERY_RUN_FAILED, Result::RECOVERY_NO_LOCK,
                                               Result::RECOVERY_RUN_FAILED};
 
-using TrmFramer = SweepFramer<TrmSink>;
+using TimeResolvedFramer = SweepFramer<TimeResolvedDecoder>;
 
-void logAnnouncement(TrmFramer& framer)
+void logAnnouncement(TimeResolvedFramer& framer)
 {
     uint64_t size = 0;
     if (framer.takeAnnouncement(size))
@@ -40,7 +40,7 @@ int stoppedBeforePeriod()
 }
 
 // The code of a sweep that the framer ended without completing it.
-int sweepFault(TrmFramer& framer)
+int sweepFault(TimeResolvedFramer& framer)
 {
     switch (framer.fault()) {
     case SweepFault::UnitStopped:
@@ -66,7 +66,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     xLength = 0;
     yLength = 0;
     timeOfScan = 0;
-    TrmSettings settings;
+    TimeResolvedSettings settings;
     uint32_t sweeps = 1;
     bool synchronised = false;
     {
@@ -88,7 +88,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     }
 
     // The first sweep's period count fixes the read's geometry.
-    TrmFramer framer;
+    TimeResolvedFramer framer;
     framer.begin(0, 2);
     uint64_t taken = 0;
     FeedResult fr = FeedResult::NeedWords;
@@ -102,13 +102,13 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     if (fr == FeedResult::Failed && framer.fault() == SweepFault::UnitStopped)
         return stoppedBeforePeriod();
     const uint32_t period = framer.preambleValue();
-    TrmGeometry geo;
+    TimeResolvedGeometry geo;
     {
         std::lock_guard<std::recursive_mutex> lock(cfgMutex);
         sync_frq8 = period;
         estimateScanResources();
     }
-    geo = trmGeometry(period, settings);
+    geo = timeResolvedGeometry(period, settings);
     if (geo.valid && !ensureResultBuffers(*this, geo.M))
         return Result::NO_MEMORY;
 
@@ -156,7 +156,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
             // The first sweep goes straight into the sums (avgBuf, column
             // order), middle ones into dataBuf and then added; the last of
             // several becomes the result rows in dataBuf as it is decoded.
-            startTrmSweep(framer.sink, geo, sweep, sweeps, avgBuf, dataBuf);
+            startTimeResolvedSweep(framer.decoder, geo, sweep, sweeps, avgBuf, dataBuf);
             pr = pumpSweep(*this, framer, fr, taken);
             logAnnouncement(framer);
             if (pr == PumpResult::Stopped)
@@ -175,11 +175,11 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
             return code;
 
         if (code == Result::SUCCESS) {
-            if (framer.sink.unresolved() && !warnedInvalid) {
+            if (framer.decoder.unresolved() && !warnedInvalid) {
                 RAFTON_LOG(LOG_WARNING, "Every sample of a sweep half was an invalid-sample code\n");
                 warnedInvalid = true;
             }
-            trmSweepComplete(geo, sweep, sweeps, avgBuf, dataBuf);
+            timeResolvedSweepComplete(geo, sweep, sweeps, avgBuf, dataBuf);
             timeSum += framer.timeOfScan();
             ++sweep;
             continue;
@@ -198,7 +198,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
 
     // Means per bin: grouped bins hold g words per sweep, the last row rem.
     // A read of several sweeps has them in dataBuf already.
-    finishTrmRead(geo, avgBuf, sweeps, dataBuf);
+    finishTimeResolvedRead(geo, avgBuf, sweeps, dataBuf);
     timeOfScan = static_cast<unsigned>(std::min<uint64_t>(timeSum, 0xFFFFFFFFu));
     data = dataBuf;
     xLength = static_cast<unsigned>(geo.x);
