@@ -2,29 +2,9 @@
 // scan around a changed setting, the wait for the TTL lock, and the
 // channel-c code exchange of the first hardware variant.
 //
-// Thread contract of the fields involved (the acquisition thread's readers
-// rely on it):
-// - cfgMutex (recursive) is held by every member that changes host fields of
-//   the block, for its whole run, and by every pack, block write and
-//   read-back. A reader takes it only for its own block writes (recovery)
-//   and to set readInProgress, never around its bulk reads.
-// - run_en is atomic. stopScan clears it before it takes cfgMutex, so a
-//   reader polling it ends at its next batch of words.
-// - stopRequested is raised by stopScan before its write and cleared only by
-//   startScan. While it is up, no member and no reader's recovery sets
-//   run_en again; once stopScan has returned the unit gets no block with
-//   run_en set until the next startScan.
-// - readInProgress is set by a reading call, under cfgMutex, before its first
-//   bulk read and cleared when it returns; getScanResources then hands out
-//   the stored estimate and never reads the block back.
-// - vTable (iv_steps used entries), avgSweeps, trmAvg and trmAvgGroup are
-//   written only by set-up members and startScan, which run while no read
-//   runs; a reader takes them at its start. The one exception: the unit
-//   conversion at the end of a read rebuilds a missing or short vTable on
-//   the acquisition thread, under cfgMutex; no member the GUI thread may
-//   call during a read touches vTable.
-// - scanSamplesAcquired, scanSamplesTotal and scanStartTime are atomic; the
-//   estimate's doubles and memory size are stored together under statsMutex.
+// The thread contract of the fields involved (cfgMutex, run_en,
+// stopRequested, readInProgress, vTable, the counters) is docs/threading.md;
+// the readers on the acquisition thread rely on it.
 #ifndef RAFTON_SCANCONTROLSTEPS_H
 #define RAFTON_SCANCONTROLSTEPS_H
 
