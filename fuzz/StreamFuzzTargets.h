@@ -5,9 +5,9 @@
 #ifndef FUZZ_STREAMFUZZTARGETS_H
 #define FUZZ_STREAMFUZZTARGETS_H
 
+#include "stream/InterleavedDecoder.h"
 #include "stream/SweepFramer.h"
 #include "stream/TimeAveragedDecoder.h"
-#include "stream/InterleavedDecoder.h"
 #include "stream/TimeResolvedDecoder.h"
 
 #include <cstddef>
@@ -29,8 +29,7 @@ inline std::vector<uint16_t> wordsOf(const uint8_t* data, std::size_t size)
 // Feeds words[at, end) in batches until the framer reports more than
 // NeedWords; returns that result and moves at on.
 template <class Framer>
-rafton::FeedResult feedBatches(Framer& framer, const std::vector<uint16_t>& words, std::size_t& at,
-                               std::size_t batch)
+rafton::FeedResult feedBatches(Framer& framer, const std::vector<uint16_t>& words, std::size_t& at, std::size_t batch)
 {
     while (at < words.size()) {
         const std::size_t n = words.size() - at < batch ? words.size() - at : batch;

@@ -15,9 +15,9 @@ struct ScanModel {
     bool syncMode = false;
     bool upDown = false;
     uint32_t ivSteps = 0, ivSamples = 0;
-    uint32_t fsDelay = 0, nsDelay = 0, ivDelay = 0;  // us
+    uint32_t fsDelay = 0, nsDelay = 0, ivDelay = 0; // us
     // synchronised scans
-    uint32_t periodCounts = 0;  // sync_frq8
+    uint32_t periodCounts = 0; // sync_frq8
     uint32_t smplNum = 0, smplMult = 24, smplDiv = 0, firstSampleDelay = 0;
     bool locked = false, tooHigh = false, tooLow = false;
     uint16_t firmwareId = 0;

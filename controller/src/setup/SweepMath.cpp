@@ -284,8 +284,7 @@ PairSweep computePairSweep(const double a[3], const double b[3], double c, const
     return s;
 }
 
-IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2],
-                           bool secondVariant)
+IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2], bool secondVariant)
 {
     IdleCodes r;
     for (int i = 0; i < 3; ++i) {

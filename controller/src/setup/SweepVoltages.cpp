@@ -87,8 +87,7 @@ int RaftonCntrl::setScanVoltages(unsigned channel, double start, double step1, d
         return 0;
     }
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
-    const TwoSegmentSweep s =
-        computeTwoSegmentSweep(start, step1, turn, step2, end, vRange[channel], cal_dac[channel]);
+    const TwoSegmentSweep s = computeTwoSegmentSweep(start, step1, turn, step2, end, vRange[channel], cal_dac[channel]);
     switch (s.error) {
     case SegmentError::None:
         break;
@@ -180,9 +179,9 @@ int RaftonCntrl::setScanVoltages(double& vaStart, double& vaStep, double& vaEnd,
     v_b_inc = s.bInc;
     iv_steps = static_cast<uint16_t>(s.ivSteps);
     iv_steps2 = iv_steps;
-    RAFTON_LOG(LOG_MESSAGE, "Scan Voltages set to: va[% .2f % .2f % .2f] vb[% .2f % .2f % .2f] vc[% .2f] steps[%d %d]\n",
-               vaStart, vaStep, vaEnd, vbStart, vbStep, vbEnd, vc, static_cast<int>(iv_steps),
-               static_cast<int>(iv_steps));
+    RAFTON_LOG(LOG_MESSAGE,
+               "Scan Voltages set to: va[% .2f % .2f % .2f] vb[% .2f % .2f % .2f] vc[% .2f] steps[%d %d]\n", vaStart,
+               vaStep, vaEnd, vbStart, vbStep, vbEnd, vc, static_cast<int>(iv_steps), static_cast<int>(iv_steps));
     return 1;
 }
 

@@ -65,7 +65,7 @@ SyncWindow computeSyncWindow(const SyncWindowRequest& in)
 
     const bool known = knownPeriod(in.syncFreq);
     const int64_t start = in.acqStart;
-    int64_t windowEnd = 0;  // the result of the window-end step
+    int64_t windowEnd = 0; // the result of the window-end step
     bool toFieldMax = false;
     if (known) {
         const int64_t period = static_cast<int64_t>(std::ceil(1e6 / in.syncFreq));

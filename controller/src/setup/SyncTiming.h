@@ -60,19 +60,19 @@ struct SyncWindowRequest {
     unsigned acqEnd;    // us; 0 = to the end of the period
     unsigned syncDelay; // us after the edge
     bool trmAvg;
-    double syncFreq;    // Hz of the last estimate; 0 or below when unknown
+    double syncFreq; // Hz of the last estimate; 0 or below when unknown
 };
 
 struct SyncWindow {
-    bool refused = false;   // the window ends at or before its start
+    bool refused = false; // the window ends at or before its start
     uint8_t smplMult = 24;
     uint8_t smplDiv = 0;
-    uint32_t firstSampleDelay = 0;  // sync_f_smpl_d
-    uint32_t smplNum = 0;           // sync_smpl_num
-    uint32_t delay = 0;             // sync_delay
+    uint32_t firstSampleDelay = 0; // sync_f_smpl_d
+    uint32_t smplNum = 0;          // sync_smpl_num
+    uint32_t delay = 0;            // sync_delay
     uint32_t trmAvgGroup = 0;
-    double timeRes = 0;             // the time step really used
-    unsigned acqStart = 0;          // the start really sent
+    double timeRes = 0;    // the time step really used
+    unsigned acqStart = 0; // the start really sent
 };
 
 SyncWindow computeSyncWindow(const SyncWindowRequest& in);

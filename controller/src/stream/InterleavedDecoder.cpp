@@ -2,8 +2,8 @@
 
 namespace rafton {
 
-InterleavedGeometry interleavedGeometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples, unsigned ivSamples2, bool upDown,
-                        bool avg)
+InterleavedGeometry interleavedGeometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples, unsigned ivSamples2,
+                                        bool upDown, bool avg)
 {
     InterleavedGeometry g;
     g.ivSteps = ivSteps;
@@ -19,7 +19,8 @@ InterleavedGeometry interleavedGeometry(unsigned ivSteps, unsigned ivSteps2, uns
     return g;
 }
 
-void InterleavedDecoder::start(const InterleavedGeometry& g, double* v, double* i, bool avg, ParityReport report, void* context)
+void InterleavedDecoder::start(const InterleavedGeometry& g, double* v, double* i, bool avg, ParityReport report,
+                               void* context)
 {
     g_ = &g;
     v_ = v;

@@ -23,8 +23,8 @@ struct InterleavedGeometry {
         return (q <= ivSteps2 || q + ivSteps2 > 2 * uint64_t(ivSteps)) ? ivSamples : ivSamples2;
     }
 };
-InterleavedGeometry interleavedGeometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples, unsigned ivSamples2, bool upDown,
-                        bool avg);
+InterleavedGeometry interleavedGeometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples, unsigned ivSamples2,
+                                        bool upDown, bool avg);
 
 class InterleavedDecoder {
 public:

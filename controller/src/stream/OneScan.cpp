@@ -3,11 +3,11 @@
 #include "RaftonCntrl.h"
 
 #include "core/Clock.h"
-#include "stream/FifoStream.h"
-#include "stream/LinearFit.h"
 #include "core/MsgLogger.h"
 #include "setup/RangeRelays.h"
 #include "setup/ScanControlSteps.h"
+#include "stream/FifoStream.h"
+#include "stream/LinearFit.h"
 
 #include <algorithm>
 #include <mutex>
@@ -105,8 +105,7 @@ int RaftonCntrl::toPhysicalUnits(double* data, unsigned xLength, unsigned yLengt
         for (unsigned j = 0; j < yLength; ++j) {
             double value = 0.0;
             if (steps > 0) {
-                const uint64_t entry =
-                    point < steps ? point : (point < 2 * steps ? 2 * steps - 1 - point : 0);
+                const uint64_t entry = point < steps ? point : (point < 2 * steps ? 2 * steps - 1 - point : 0);
                 value = vTable[entry];
             }
             v[j] = value;

@@ -1,8 +1,8 @@
 #include "stream/ReadRecovery.h"
 
-#include "RaftonCntrl.h"
 #include "core/Clock.h"
 #include "core/MsgLogger.h"
+#include "RaftonCntrl.h"
 #include "setup/ScanControlSteps.h"
 
 #include <mutex>

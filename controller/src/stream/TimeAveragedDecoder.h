@@ -52,8 +52,8 @@ private:
     uint32_t samples_ = 1;
     uint32_t left_ = 1;
     bool avg_ = true;
-    int side_ = 0;          // 0 voltage, 1 current
-    std::size_t point_ = 0; // averaged point being summed
+    int side_ = 0;                    // 0 voltage, 1 current
+    std::size_t point_ = 0;           // averaged point being summed
     std::size_t vPos_ = 0, iPos_ = 0; // raw words stored per side
     int64_t sum_ = 0;
     uint32_t count_ = 0;

@@ -3,12 +3,12 @@
 // with their averaging over sweeps, their recovery and their result codes.
 #include "RaftonCntrl.h"
 
-#include "stream/FifoStream.h"
 #include "core/MsgLogger.h"
-#include "stream/TimeAveragedDecoder.h"
+#include "stream/FifoStream.h"
 #include "stream/InterleavedDecoder.h"
 #include "stream/ReadRecovery.h"
 #include "stream/ReadResults.h"
+#include "stream/TimeAveragedDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -161,7 +161,8 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
             default:
                 len = static_cast<unsigned>(std::min<uint64_t>(got, 0xFFFFFFFFu));
                 if (interleaved)
-                    RAFTON_LOG(LOG_ERROR, "Unexpected termination of measured data block (rxd %lld of %lld expected) in scan %d",
+                    RAFTON_LOG(LOG_ERROR,
+                               "Unexpected termination of measured data block (rxd %lld of %lld expected) in scan %d",
                                static_cast<long long>(got), static_cast<long long>(D), static_cast<int>(sweep));
                 else
                     RAFTON_LOG(LOG_ERROR, "Unexpected termination of measured data block (rxd %lld of %lld expected)\n",
@@ -204,10 +205,11 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
         }
 
         if (interleaved)
-            RAFTON_LOG(LOG_ERROR, "error #%d happened in scan #%d with code %d\n", e, static_cast<int>(sweep), sweepCode);
+            RAFTON_LOG(LOG_ERROR, "error #%d happened in scan #%d with code %d\n", e, static_cast<int>(sweep),
+                       sweepCode);
         else
-            RAFTON_LOG(LOG_ERROR, "error #%d happened in iteration #%d with code %d\n", e,
-                       static_cast<int>(sweep), sweepCode);
+            RAFTON_LOG(LOG_ERROR, "error #%d happened in iteration #%d with code %d\n", e, static_cast<int>(sweep),
+                       sweepCode);
         if (sweep == r || (interleaved && !counted))
             ++e;
         counted = true;

@@ -67,7 +67,8 @@ void BinCursor::settle()
     }
 }
 
-void TimeResolvedDecoder::start(const TimeResolvedGeometry& geo, double* scratch, const double* avgSum, uint32_t sweepsDone)
+void TimeResolvedDecoder::start(const TimeResolvedGeometry& geo, double* scratch, const double* avgSum,
+                                uint32_t sweepsDone)
 {
     cur_.start(geo);
     M_ = geo.M;
@@ -81,7 +82,8 @@ void TimeResolvedDecoder::start(const TimeResolvedGeometry& geo, double* scratch
     halfStarted();
 }
 
-void TimeResolvedDecoder::startLast(const TimeResolvedGeometry& geo, double* rows, const double* avgSum, uint32_t sweepsDone)
+void TimeResolvedDecoder::startLast(const TimeResolvedGeometry& geo, double* rows, const double* avgSum,
+                                    uint32_t sweepsDone)
 {
     start(geo, nullptr, avgSum, sweepsDone);
     rows_ = rows;
@@ -261,8 +263,8 @@ void finishBins(const TimeResolvedGeometry& geo, const double* sums, uint32_t sw
     }
 }
 
-void startTimeResolvedSweep(TimeResolvedDecoder& decoder, const TimeResolvedGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
-                   double* rows)
+void startTimeResolvedSweep(TimeResolvedDecoder& decoder, const TimeResolvedGeometry& geo, uint32_t sweep,
+                            uint32_t sweeps, double* sums, double* rows)
 {
     if (sweep == 0)
         decoder.start(geo, sums, sums, 0);
@@ -272,7 +274,8 @@ void startTimeResolvedSweep(TimeResolvedDecoder& decoder, const TimeResolvedGeom
         decoder.startLast(geo, rows, sums, sweep);
 }
 
-void timeResolvedSweepComplete(const TimeResolvedGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums, const double* rows)
+void timeResolvedSweepComplete(const TimeResolvedGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
+                               const double* rows)
 {
     // The last of several sweeps already went into the rows.
     if (sweep > 0 && sweep + 1 < sweeps)

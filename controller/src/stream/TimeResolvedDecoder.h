@@ -17,10 +17,10 @@ namespace rafton {
 struct TimeResolvedSettings {
     unsigned ivSteps = 0;
     bool upDown = false;
-    uint32_t syncSmplNum = 0;  // end of the acquisition window
-    unsigned smplDiv = 0;      // sample-clock divider
+    uint32_t syncSmplNum = 0; // end of the acquisition window
+    unsigned smplDiv = 0;     // sample-clock divider
     uint32_t firstSampleDelay = 0;
-    unsigned smplMult = 24;    // sample interval in 1/24 us
+    unsigned smplMult = 24; // sample interval in 1/24 us
     bool trmAvg = false;
     uint32_t trmAvgGroup = 0;
 };
@@ -28,18 +28,19 @@ struct TimeResolvedSettings {
 // Sizes of one sweep for a period count P, all in 64 bits.
 struct TimeResolvedGeometry {
     uint32_t period = 0;
-    uint64_t y = 0;    // sweep points
-    uint64_t R = 0;    // usable 1 us slots per period
-    uint64_t Rp = 0;   // slots inside the window
-    uint64_t k = 0;    // passes per half step
-    uint64_t g = 0;    // software group, 0 none
-    uint64_t x = 0;    // time bins (rows)
-    uint64_t rem = 0;  // words of the last bin when grouping
-    uint64_t N = 0;    // data words per sweep
-    uint64_t M = 0;    // doubles of the result
+    uint64_t y = 0;     // sweep points
+    uint64_t R = 0;     // usable 1 us slots per period
+    uint64_t Rp = 0;    // slots inside the window
+    uint64_t k = 0;     // passes per half step
+    uint64_t g = 0;     // software group, 0 none
+    uint64_t x = 0;     // time bins (rows)
+    uint64_t rem = 0;   // words of the last bin when grouping
+    uint64_t N = 0;     // data words per sweep
+    uint64_t M = 0;     // doubles of the result
     bool valid = false; // non-zero period, multiplier, points and bins, M within the cap
 };
-TimeResolvedGeometry timeResolvedGeometry(uint32_t period, const TimeResolvedSettings& s, uint64_t cap = MAX_RESULT_DOUBLES);
+TimeResolvedGeometry timeResolvedGeometry(uint32_t period, const TimeResolvedSettings& s,
+                                          uint64_t cap = MAX_RESULT_DOUBLES);
 
 // Where the next word of a sweep goes: point j, half h, pass, row t, and the
 // words left in the current bin. Bins of a sweep are kept column by column
@@ -126,9 +127,10 @@ void finishBins(const TimeResolvedGeometry& geo, const double* sums, uint32_t sw
 // startTimeResolvedSweep aims the decoder at the right buffer for sweep `sweep`;
 // timeResolvedSweepComplete folds a complete sweep in; finishTimeResolvedRead leaves the
 // result rows.
-void startTimeResolvedSweep(TimeResolvedDecoder& decoder, const TimeResolvedGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
-                   double* rows);
-void timeResolvedSweepComplete(const TimeResolvedGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums, const double* rows);
+void startTimeResolvedSweep(TimeResolvedDecoder& decoder, const TimeResolvedGeometry& geo, uint32_t sweep,
+                            uint32_t sweeps, double* sums, double* rows);
+void timeResolvedSweepComplete(const TimeResolvedGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
+                               const double* rows);
 void finishTimeResolvedRead(const TimeResolvedGeometry& geo, const double* sums, uint32_t sweeps, double* rows);
 
 } // namespace rafton

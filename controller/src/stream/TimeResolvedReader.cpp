@@ -4,8 +4,8 @@
 // restart.
 #include "RaftonCntrl.h"
 
-#include "stream/FifoStream.h"
 #include "core/MsgLogger.h"
+#include "stream/FifoStream.h"
 #include "stream/ReadRecovery.h"
 #include "stream/ReadResults.h"
 #include "stream/TimeResolvedDecoder.h"
