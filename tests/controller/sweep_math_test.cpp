@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct SweepCase {
     double stepOut;
     int32_t inc[3];
 };
+
+// CTest names each case by this text instead of a dump of the case's bytes.
+std::ostream& operator<<(std::ostream& os, const SweepCase& k) { return os << k.name; }
 
 class SweepCases : public ::testing::TestWithParam<SweepCase> { };
 
