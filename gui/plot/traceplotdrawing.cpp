@@ -3,7 +3,7 @@
 #include "traceplot.h"
 
 #include "graphdialog.h"
-#include "plotlayout.h"
+#include "plotstyle.h"
 
 #include <qwt_plot_canvas.h>
 #include <qwt_plot_curve.h>
@@ -18,7 +18,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
-using namespace plotlayout;
+using namespace plotstyle;
 
 namespace {
 

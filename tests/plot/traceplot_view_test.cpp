@@ -27,7 +27,7 @@
 #include <set>
 
 #include "graphdialog.h"
-#include "plotlayout.h"
+#include "plotstyle.h"
 #include "synthetic_traces.h"
 #include "traceplot.h"
 #include "tracezoomer.h"
@@ -65,7 +65,7 @@ protected:
         return curves;
     }
 
-    plotlayout::AxisLimits limits(int axis) const
+    plotstyle::AxisLimits limits(int axis) const
     {
         const QwtScaleDiv& div = plot->axisScaleDiv(axis);
         return {div.lowerBound(), div.upperBound()};
@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<TracePlot> plot;
 };
 
-void expectLimits(const plotlayout::AxisLimits& got, double min, double max, const char* what)
+void expectLimits(const plotstyle::AxisLimits& got, double min, double max, const char* what)
 {
     EXPECT_DOUBLE_EQ(got.min, min) << what;
     EXPECT_DOUBLE_EQ(got.max, max) << what;
@@ -413,10 +413,10 @@ TEST_F(TracePlotView, DialogSettingsReachTheCurves)
     const QwtPlotCurve* derivative = curves["dI/dV[7]"];
     ASSERT_NE(derivative->symbol(), nullptr);
     EXPECT_EQ(derivative->symbol()->style(), QwtSymbol::Diamond);
-    EXPECT_EQ(derivative->pen().color(), plotlayout::derivativeCurveColour(7));
-    EXPECT_EQ(derivative->symbol()->brush().color(), plotlayout::derivativeCurveColour(7));
+    EXPECT_EQ(derivative->pen().color(), plotstyle::derivativeCurveColour(7));
+    EXPECT_EQ(derivative->symbol()->brush().color(), plotstyle::derivativeCurveColour(7));
     EXPECT_EQ(curves["I[2]"]->pen().style(), Qt::DashLine);
-    EXPECT_EQ(curves["I[2]"]->pen().color(), plotlayout::currentCurveColour(2));
+    EXPECT_EQ(curves["I[2]"]->pen().color(), plotstyle::currentCurveColour(2));
     EXPECT_EQ(curves["I[2]"]->symbol()->style(), QwtSymbol::NoSymbol);
     EXPECT_TRUE(curves["I[2]"]->testRenderHint(QwtPlotItem::RenderAntialiased));
 
@@ -604,15 +604,15 @@ TEST(PlotLayout, SymbolIndexToQwtStyle)
                                          {3, QwtSymbol::Diamond},   {15, QwtSymbol::Hexagon}, {-1, QwtSymbol::NoSymbol},
                                          {16, QwtSymbol::NoSymbol}};
     for (const auto& [index, style] : cases)
-        EXPECT_EQ(plotlayout::symbolStyle(index), style) << index;
+        EXPECT_EQ(plotstyle::symbolStyle(index), style) << index;
 }
 
 TEST(PlotLayout, ScalingInForce)
 {
-    using plotlayout::Scaling;
-    EXPECT_EQ(plotlayout::scalingInForce(0, 10), Scaling::fixed);
-    EXPECT_EQ(plotlayout::scalingInForce(1, 10), Scaling::automatic);
-    EXPECT_EQ(plotlayout::scalingInForce(2, 1), Scaling::automatic);
-    EXPECT_EQ(plotlayout::scalingInForce(2, 2), Scaling::smart);
-    EXPECT_EQ(plotlayout::scalingInForce(7, 5), Scaling::smart);
+    using plotstyle::Scaling;
+    EXPECT_EQ(plotstyle::scalingInForce(0, 10), Scaling::fixed);
+    EXPECT_EQ(plotstyle::scalingInForce(1, 10), Scaling::automatic);
+    EXPECT_EQ(plotstyle::scalingInForce(2, 1), Scaling::automatic);
+    EXPECT_EQ(plotstyle::scalingInForce(2, 2), Scaling::smart);
+    EXPECT_EQ(plotstyle::scalingInForce(7, 5), Scaling::smart);
 }

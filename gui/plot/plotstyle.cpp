@@ -1,8 +1,8 @@
-#include "plotlayout.h"
+#include "plotstyle.h"
 
 #include <algorithm>
 
-namespace plotlayout {
+namespace plotstyle {
 
 namespace {
 
@@ -148,4 +148,4 @@ int symbolStyle(int index)
     return index - 1;
 }
 
-} // namespace plotlayout
+} // namespace plotstyle

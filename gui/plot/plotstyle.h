@@ -8,7 +8,7 @@
 
 #include "derivative.h"
 
-namespace plotlayout {
+namespace plotstyle {
 
 // Qwt's axis ids, repeated so the choices can be checked without a plot.
 enum Axis { yLeft = 0, yRight = 1, xBottom = 2 };
@@ -73,4 +73,4 @@ void captureFixedScales(TraceRanges& scales, bool showI, bool showdI, AxisLimits
 // symbol style number (-1 none); anything outside the list draws none.
 int symbolStyle(int index);
 
-} // namespace plotlayout
+} // namespace plotstyle
