@@ -1,11 +1,11 @@
 // The stream decoders as plain units over word arrays: packet framing, the
 // time-averaged block and interleaved layouts, and the time-resolved bins.
-#include "stream/InterleavedDecoder.h"
 #include "stream/SweepFramer.h"
 #include "stream/TimeAveragedDecoder.h"
+#include "stream/InterleavedDecoder.h"
 #include "stream/TimeResolvedDecoder.h"
-#include "StreamWords.h"
 #include "TimeResolvedLayout.h"
+#include "StreamWords.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +28,8 @@ struct TaOutcome {
 };
 
 // Feeds words in batches of `batch` words, as buffer refills would cut them.
-TaOutcome decodeTa(const std::vector<uint16_t>& words, unsigned points, unsigned samples, bool avg, std::size_t batch,
-                   std::size_t offset = 0)
+TaOutcome decodeTa(const std::vector<uint16_t>& words, unsigned points, unsigned samples, bool avg,
+                   std::size_t batch, std::size_t offset = 0)
 {
     TaOutcome out;
     const TimeAveragedGeometry g = timeAveragedGeometry(points, samples, false, avg);
@@ -220,10 +220,11 @@ TEST(InterleavedDecoderTest, InterleavedPointsWithTheirOwnSampleCountsAndParity)
         std::vector<std::pair<uint16_t, uint64_t>> seen;
     } reports;
     framer.begin(g.dataWords, 0);
-    framer.decoder.start(
-        g, buf.data(), buf.data() + 4, true,
-        [](void* ctx, uint16_t word, uint64_t index) { static_cast<Reports*>(ctx)->seen.emplace_back(word, index); },
-        &reports);
+    framer.decoder.start(g, buf.data(), buf.data() + 4, true,
+                      [](void* ctx, uint16_t word, uint64_t index) {
+                          static_cast<Reports*>(ctx)->seen.emplace_back(word, index);
+                      },
+                      &reports);
     const auto words = packetise(payload, {5});
     std::size_t used = 0;
     ASSERT_EQ(framer.feed(words.data(), words.size(), used), FeedResult::Complete);
@@ -232,7 +233,7 @@ TEST(InterleavedDecoderTest, InterleavedPointsWithTheirOwnSampleCountsAndParity)
     EXPECT_EQ(reports.seen[0], (std::pair<uint16_t, uint64_t>{41, 5}));
 }
 
-TEST(TimeResolvedGeometry, PartExamples)
+TEST(TimeResolvedGeometryTest, WorkedExamples)
 {
     TimeResolvedSettings s;
     s.ivSteps = 8;
@@ -269,7 +270,7 @@ TEST(TimeResolvedGeometry, PartExamples)
     EXPECT_EQ(g.Rp, 328u);
 }
 
-TEST(TimeResolvedGeometry, RefusesPeriodsAndSettingsThatGiveNoBinOrTooMany)
+TEST(TimeResolvedGeometryTest, RefusesPeriodsAndSettingsThatGiveNoBinOrTooMany)
 {
     TimeResolvedSettings s;
     s.ivSteps = 8;

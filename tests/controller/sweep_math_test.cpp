@@ -41,7 +41,7 @@ TEST(SweepMathTest, RoundingIsNearestWithHalvesAwayFromZeroThroughSixtyFourBits)
     EXPECT_EQ(nearest(1e300), INT64_MAX);
     EXPECT_EQ(code16(-2.5), 65533);
     EXPECT_EQ(code16(65536.0 + 7.2), 7);
-    EXPECT_EQ(code16(-1e30), 0); // saturated, then cut: no undefined conversion
+    EXPECT_EQ(code16(-1e30), 0);  // saturated, then cut: no undefined conversion
 }
 
 struct SweepCase {
@@ -61,7 +61,7 @@ struct SweepCase {
 // CTest names each case by this text instead of a dump of the case's bytes.
 std::ostream& operator<<(std::ostream& os, const SweepCase& k) { return os << k.name; }
 
-class SweepCases : public ::testing::TestWithParam<SweepCase> { };
+class SweepCases : public ::testing::TestWithParam<SweepCase> {};
 
 TEST_P(SweepCases, GiveTheCountsIncrementsAndWrittenBackVoltages)
 {
@@ -111,196 +111,46 @@ INSTANTIATE_TEST_SUITE_P(
     Worked, SweepCases,
     ::testing::Values(
         SweepCase{"1 V steps", unitCal(), false, {0, 0, 0}, {10, 0, 0}, 0, 1, E::None, 10, {10, 0, 0}, 1, {1, 0, 0}},
-        SweepCase{"1 V steps, second variant",
-                  unitCal(),
-                  true,
-                  {0, 0, 0},
-                  {10, 0, 0},
-                  0,
-                  1,
-                  E::None,
-                  11,
-                  {10, 0, 0},
-                  1,
+        SweepCase{"1 V steps, second variant", unitCal(), true, {0, 0, 0}, {10, 0, 0}, 0, 1, E::None, 11, {10, 0, 0}, 1,
                   {1, 0, 0}},
-        SweepCase{
-            "3 V steps end short", unitCal(), false, {0, 0, 0}, {10, 0, 0}, 0, 3, E::None, 3, {9, 0, 0}, 3, {3, 0, 0}},
-        SweepCase{"4 V steps overshoot the range",
-                  narrowA(),
-                  false,
-                  {0, 0, 0},
-                  {10, 0, 0},
-                  0,
-                  4,
-                  E::None,
-                  2,
-                  {8, 0, 0},
-                  4,
-                  {4, 0, 0}},
-        SweepCase{"4 V steps in a wide range",
-                  unitCal(),
-                  false,
-                  {0, 0, 0},
-                  {10, 0, 0},
-                  0,
-                  4,
-                  E::None,
-                  3,
-                  {12, 0, 0},
-                  4,
-                  {4, 0, 0}},
+        SweepCase{"3 V steps end short", unitCal(), false, {0, 0, 0}, {10, 0, 0}, 0, 3, E::None, 3, {9, 0, 0}, 3,
+                  {3, 0, 0}},
+        SweepCase{"4 V steps overshoot the range", narrowA(), false, {0, 0, 0}, {10, 0, 0}, 0, 4, E::None, 2,
+                  {8, 0, 0}, 4, {4, 0, 0}},
+        SweepCase{"4 V steps in a wide range", unitCal(), false, {0, 0, 0}, {10, 0, 0}, 0, 4, E::None, 3, {12, 0, 0},
+                  4, {4, 0, 0}},
         SweepCase{"downward", unitCal(), false, {10, 0, 0}, {0, 0, 0}, 0, 1, E::None, 10, {0, 0, 0}, -1, {-1, 0, 0}},
-        SweepCase{"direction from start and end, not the step's sign",
-                  unitCal(),
-                  false,
-                  {0, 0, 0},
-                  {10, 0, 0},
-                  0,
-                  -1,
-                  E::None,
-                  10,
-                  {10, 0, 0},
-                  1,
-                  {1, 0, 0}},
-        SweepCase{"step larger than the span",
-                  narrowA(),
-                  false,
-                  {0, 0, 0},
-                  {10, 0, 0},
-                  0,
-                  50,
-                  E::None,
-                  1,
-                  {10, 0, 0},
-                  10,
-                  {10, 0, 0}},
-        SweepCase{"other channels follow over steps + 1",
-                  unitCal(),
-                  false,
-                  {0, 0, 0},
-                  {10, 22, 0},
-                  0,
-                  1,
-                  E::None,
-                  10,
-                  {10, 20, 0},
-                  1,
-                  {1, 2, 0}},
-        SweepCase{"channel c held on the first variant",
-                  unitCal(),
-                  false,
-                  {0, 0, 5},
-                  {10, 0, 50},
-                  0,
-                  1,
-                  E::None,
-                  10,
-                  {10, 0, 5},
-                  1,
-                  {1, 0, 0}},
-        SweepCase{"channel c swept on the second variant",
-                  unitCal(),
-                  true,
-                  {0, 0, 0},
-                  {0, 0, 10},
-                  2,
-                  1,
-                  E::None,
-                  11,
-                  {0, 0, 10},
-                  1,
-                  {0, 0, 1}},
-        SweepCase{"fixed voltage, capped at 4096 points",
-                  unitCal(),
-                  false,
-                  {1, 2, 3},
-                  {9, 9, 9},
-                  -1,
-                  5000,
-                  E::None,
-                  4095,
-                  {1, 2, 3},
-                  4096,
-                  {0, 0, 0}},
-        SweepCase{"fixed voltage, second variant keeps 12 bits",
-                  unitCal(),
-                  true,
-                  {1, 2, 3},
-                  {9, 9, 9},
-                  3,
-                  5000,
-                  E::None,
-                  4095,
-                  {1, 2, 3},
-                  4095,
-                  {0, 0, 0}},
-        SweepCase{"realistic calibration",
-                  realistic(),
-                  false,
-                  {-10, 0, 0},
-                  {10, 0, 0},
-                  0,
-                  1,
-                  E::None,
-                  20,
-                  {10, 0.025, 0},
-                  1,
-                  {10, 0, 0}},
+        SweepCase{"direction from start and end, not the step's sign", unitCal(), false, {0, 0, 0}, {10, 0, 0}, 0, -1,
+                  E::None, 10, {10, 0, 0}, 1, {1, 0, 0}},
+        SweepCase{"step larger than the span", narrowA(), false, {0, 0, 0}, {10, 0, 0}, 0, 50, E::None, 1,
+                  {10, 0, 0}, 10, {10, 0, 0}},
+        SweepCase{"other channels follow over steps + 1", unitCal(), false, {0, 0, 0}, {10, 22, 0}, 0, 1, E::None, 10,
+                  {10, 20, 0}, 1, {1, 2, 0}},
+        SweepCase{"channel c held on the first variant", unitCal(), false, {0, 0, 5}, {10, 0, 50}, 0, 1, E::None, 10,
+                  {10, 0, 5}, 1, {1, 0, 0}},
+        SweepCase{"channel c swept on the second variant", unitCal(), true, {0, 0, 0}, {0, 0, 10}, 2, 1, E::None, 11,
+                  {0, 0, 10}, 1, {0, 0, 1}},
+        SweepCase{"fixed voltage, capped at 4096 points", unitCal(), false, {1, 2, 3}, {9, 9, 9}, -1, 5000, E::None,
+                  4095, {1, 2, 3}, 4096, {0, 0, 0}},
+        SweepCase{"fixed voltage, second variant keeps 12 bits", unitCal(), true, {1, 2, 3}, {9, 9, 9}, 3, 5000,
+                  E::None, 4095, {1, 2, 3}, 4095, {0, 0, 0}},
+        SweepCase{"realistic calibration", realistic(), false, {-10, 0, 0}, {10, 0, 0}, 0, 1, E::None, 20,
+                  {10, 0.025, 0}, 1, {10, 0, 0}},
         SweepCase{"zero step", unitCal(), false, {0, 0, 0}, {10, 0, 0}, 1, 0, E::ZeroStep, 0, {}, 0, {}},
-        SweepCase{
-            "step below one code", unitCal(), false, {0, 0, 0}, {10, 0, 0}, 0, 0.3, E::BelowOneCode, 0, {}, 0, {}},
-        SweepCase{"fixed voltage, one point is no step on the first variant",
-                  unitCal(),
-                  false,
-                  {1, 2, 3},
-                  {9, 9, 9},
-                  -1,
-                  1,
-                  E::StepCount,
-                  0,
-                  {},
-                  0,
+        SweepCase{"step below one code", unitCal(), false, {0, 0, 0}, {10, 0, 0}, 0, 0.3, E::BelowOneCode, 0, {}, 0,
                   {}},
-        SweepCase{"fixed voltage, one point on the second variant",
-                  unitCal(),
-                  true,
-                  {1, 2, 3},
-                  {9, 9, 9},
-                  -1,
-                  1,
-                  E::None,
-                  1,
-                  {1, 2, 3},
-                  1,
-                  {0, 0, 0}},
-        SweepCase{
-            "fewer than one point", unitCal(), false, {0, 0, 0}, {0, 0, 0}, -1, 0.4, E::MinimalSteps, 0, {}, 0, {}},
-        SweepCase{"more steps than the block holds",
-                  unitCal(-65536, 65536),
-                  false,
-                  {0, 0, 0},
-                  {5000, 0, 0},
-                  0,
-                  1,
-                  E::StepCount,
-                  0,
-                  {},
-                  0,
+        SweepCase{"fixed voltage, one point is no step on the first variant", unitCal(), false, {1, 2, 3}, {9, 9, 9},
+                  -1, 1, E::StepCount, 0, {}, 0, {}},
+        SweepCase{"fixed voltage, one point on the second variant", unitCal(), true, {1, 2, 3}, {9, 9, 9}, -1, 1,
+                  E::None, 1, {1, 2, 3}, 1, {0, 0, 0}},
+        SweepCase{"fewer than one point", unitCal(), false, {0, 0, 0}, {0, 0, 0}, -1, 0.4, E::MinimalSteps, 0, {}, 0,
                   {}},
-        SweepCase{
-            "start equals end on the lead", unitCal(), false, {3, 0, 0}, {3, 0, 0}, 0, 1, E::StepCount, 0, {}, 0, {}},
-        SweepCase{"one step overshooting is refused",
-                  narrowA(),
-                  false,
-                  {2, 0, 0},
-                  {10, 0, 0},
-                  0,
-                  10,
-                  E::OutOfRange,
-                  0,
-                  {},
-                  0,
-                  {}}));
+        SweepCase{"more steps than the block holds", unitCal(-65536, 65536), false, {0, 0, 0}, {5000, 0, 0}, 0, 1,
+                  E::StepCount, 0, {}, 0, {}},
+        SweepCase{"start equals end on the lead", unitCal(), false, {3, 0, 0}, {3, 0, 0}, 0, 1, E::StepCount, 0, {},
+                  0, {}},
+        SweepCase{"one step overshooting is refused", narrowA(), false, {2, 0, 0}, {10, 0, 0}, 0, 10, E::OutOfRange, 0,
+                  {}, 0, {}}));
 
 TEST(SweepMathTest, ChannelCUsesThePositivePairOnlyForPositiveVoltages)
 {
@@ -348,7 +198,7 @@ TEST(SweepMathTest, TwoSegmentSweeps)
     const Cal narrow = narrowA();
     s = computeTwoSegmentSweep(0, 4, 10, 4, 0, narrow.range[0], narrow.dac[0]);
     ASSERT_EQ(s.error, SegmentError::None);
-    EXPECT_DOUBLE_EQ(s.last1, 8); // one point fewer than 12 V
+    EXPECT_DOUBLE_EQ(s.last1, 8);  // one point fewer than 12 V
     EXPECT_EQ(s.ivSteps2, 4);
     EXPECT_EQ(s.ivSteps, 7);
 
@@ -393,7 +243,7 @@ TEST(SweepMathTest, PairSweeps)
     ASSERT_EQ(s.error, PairError::None);
     EXPECT_EQ(s.ivSteps, 4);
     EXPECT_DOUBLE_EQ(s.a[2], 8);
-    EXPECT_DOUBLE_EQ(s.c, 100); // clamped only
+    EXPECT_DOUBLE_EQ(s.c, 100);  // clamped only
     const double a6[3] = {0, 6, 10};
     EXPECT_EQ(computePairSweep(a6, b, 0, narrow.range, narrow.dac).error, PairError::OutOfRangeA);
 }
@@ -407,9 +257,9 @@ TEST(SweepMathTest, IdleCodesAndPolarityOfChannelC)
     cal.dac[3][1] = 2;
     const double v[3] = {2, 500, -10};
     IdleCodes r = computeIdleCodes(v, cal.range, cal.dac, false);
-    EXPECT_EQ(r.code[0], 3); // 2.5 rounds away from zero
+    EXPECT_EQ(r.code[0], 3);            // 2.5 rounds away from zero
     EXPECT_DOUBLE_EQ(r.volts[0], 2.5);
-    EXPECT_EQ(r.code[1], 100); // clamped to the range first
+    EXPECT_EQ(r.code[1], 100);          // clamped to the range first
     EXPECT_EQ(r.code[2], 990);
     EXPECT_FALSE(r.positiveC);
     const double w[3] = {0, 0, 10};
@@ -417,7 +267,7 @@ TEST(SweepMathTest, IdleCodesAndPolarityOfChannelC)
     EXPECT_EQ(r.code[2], 120);
     EXPECT_TRUE(r.positiveC);
     r = computeIdleCodes(w, cal.range, cal.dac, true);
-    EXPECT_EQ(r.code[2], 1010); // second variant: pair 2 throughout
+    EXPECT_EQ(r.code[2], 1010);  // second variant: pair 2 throughout
 }
 
 TEST(SweepMathTest, VoltageTableWrapsSixteenBitCodes)

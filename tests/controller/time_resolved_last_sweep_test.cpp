@@ -65,8 +65,8 @@ TEST(TimeResolvedLastSweepDecoding, RowsMatchAddingThenDividing)
         last.startLast(geo, rows.data(), sums.data(), done);
         split.seed(round + 1000);
         feedInBatches(last, words, split);
-        ASSERT_EQ(rows, expected) << "round " << round << " k " << k << " g " << g << " y " << geo.y << " R' " << geo.Rp
-                                  << " sweeps before " << done;
+        ASSERT_EQ(rows, expected) << "round " << round << " k " << k << " g " << g << " y " << geo.y << " R' "
+                                  << geo.Rp << " sweeps before " << done;
     }
 }
 
