@@ -2,7 +2,7 @@
 # any is missing (one apt-get update, then one install).
 VELTOR_PACKAGES=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqwt-qt5-dev
-  python3-numpy clang libclang-rt-dev xvfb xauth fonts-dejavu-core
+  python3-numpy python3-scipy octave clang libclang-rt-dev xvfb xauth fonts-dejavu-core
   qt5-xdgdesktopportal-platformtheme)
 
 veltor_install_deps() {
