@@ -109,17 +109,31 @@ void MatFile::values(const Matrix& m)
         sink_.append(reinterpret_cast<const char*>(m.base), static_cast<std::size_t>(8 * y));
         return;
     }
-    // Several frames: transpose in tiles of whole columns that fill the
-    // sink's buffer, reading each frame's stretch of points contiguously.
-    const quint64 perTile = std::max<quint64>(1, sink_.capacity() / (8 * x));
-    if (8 * x <= sink_.capacity()) {
+    // Several frames: transpose in tiles of whole columns that fill at most
+    // a quarter of the sink's buffer. Within a tile eight frames are read
+    // side by side, each as a contiguous stretch of points, so every column
+    // receives a whole cache line of eight consecutive values at a time.
+    const quint64 tileBytes = sink_.capacity() / 4;
+    if (8 * x <= tileBytes) {
+        const quint64 perTile = tileBytes / (8 * x);
         for (quint64 j0 = 0; j0 < y; j0 += perTile) {
             const quint64 cols = std::min(perTile, y - j0);
             char* out = sink_.reserve(static_cast<std::size_t>(8 * x * cols));
-            for (quint64 f = 0; f < x; ++f) {
-                const double* src = m.base + f * m.frameStride + j0;
+            quint64 f0 = 0;
+            for (; f0 + 8 <= x; f0 += 8) {
+                const double* src[8];
+                for (int r = 0; r < 8; ++r)
+                    src[r] = m.base + (f0 + r) * m.frameStride + j0;
+                for (quint64 c = 0; c < cols; ++c) {
+                    char* o = out + 8 * (c * x + f0);
+                    for (int r = 0; r < 8; ++r)
+                        putDouble(o + 8 * r, src[r][c]);
+                }
+            }
+            for (; f0 < x; ++f0) {
+                const double* src = m.base + f0 * m.frameStride + j0;
                 for (quint64 c = 0; c < cols; ++c)
-                    putDouble(out + 8 * (c * x + f), src[c]);
+                    putDouble(out + 8 * (c * x + f0), src[c]);
             }
             sink_.commit(out + 8 * x * cols);
         }

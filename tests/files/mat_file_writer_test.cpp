@@ -453,11 +453,12 @@ TEST(MatFileWriter, DeviceFailureIsReportedWithItsText)
 
 TEST(MatFileWriter, ManyFramesTransposeAcrossBufferTilesAndPartialWrites)
 {
-    // 3000 frames: a column is 24000 bytes, so the transposition runs in
-    // several tiles; a device that takes at most 1000 bytes per write must
-    // end up with the same bytes as a buffer.
+    // 3003 frames: a column is 24024 bytes, so the transposition runs in
+    // several tiles, each with whole groups of eight frames and a rest of
+    // three; a device that takes at most 1000 bytes per write must end up
+    // with the same bytes as a buffer.
     TraceStore store;
-    fill(store, 3000, 120, 1);
+    fill(store, 3003, 120, 1);
     QBuffer whole;
     whole.open(QIODevice::WriteOnly);
     ASSERT_TRUE(writeMatFile(&whole, store, 0, 1.0, false, created).ok);
@@ -481,7 +482,7 @@ TEST(MatFileWriter, ManyFramesTransposeAcrossBufferTilesAndPartialWrites)
 
 TEST(MatFileWriter, ColumnsLongerThanTheBufferGoOutInStretches)
 {
-    // 140000 frames: one column of 1.1 MB does not fit the write buffer.
+    // 140000 frames: one column of 1.1 MB is larger than the write buffer.
     const unsigned x = 140000, y = 3;
     std::vector<double> trace(2ull * x * y), deriv(1ull * x * y);
     for (std::size_t i = 0; i < trace.size(); ++i)
