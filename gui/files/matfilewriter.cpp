@@ -55,7 +55,7 @@ struct Matrix
 class MatFile
 {
 public:
-    MatFile(QIODevice* device) : sink_(device) {}
+    explicit MatFile(QIODevice* device) : sink_(device) {}
 
     void header(const QDateTime& created) { sink_.append(matFileHeader(created)); }
     void matrix(const Matrix& m);
@@ -73,7 +73,7 @@ void MatFile::elementHead(const char* name, quint64 rows, quint64 cols)
 {
     char h[elementOverhead] = {};
     const quint64 dataBytes = 8 * rows * cols;
-    const std::size_t nameLength = std::strlen(name);
+    const std::size_t nameLength = std::min<std::size_t>(std::strlen(name), namePadded);
     putU32(h + 0, miMATRIX);
     putU32(h + 4, static_cast<quint32>(elementOverhead - 8 + dataBytes));
     putU32(h + 8, miUINT32);
@@ -171,6 +171,7 @@ QByteArray matFileHeader(const QDateTime& created)
     const QString text = QStringLiteral("MATLAB 5.0 MAT-file, Platform: PCWIN, Created on: %1")
                              .arg(QLocale::c().toString(created, QStringLiteral("ddd MMM dd hh:mm:ss yyyy")));
     QByteArray header = text.toLatin1().left(headerTextBytes);
+    header.reserve(headerBytes);
     header.append(static_cast<int>(headerTextBytes) - header.size(), ' ');
     header.append('\x00');
     header.append('\x01');
