@@ -4,7 +4,7 @@
 # and, through sudo, as another user.
 VELTOR_PACKAGES=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqwt-qt5-dev
-  python3-numpy clang libclang-rt-dev xvfb xauth fonts-dejavu-core locales
+  python3-numpy python3-scipy octave clang libclang-rt-dev xvfb xauth fonts-dejavu-core locales
   qt5-xdgdesktopportal-platformtheme)
 VELTOR_LOCALE=de_DE.UTF-8
 
