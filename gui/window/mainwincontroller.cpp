@@ -1,0 +1,304 @@
+// The controller settings: each slot reads its controls when it runs and
+// passes them to the controller, pausing a running scan around the change.
+#include "mainwin.h"
+
+#include "automaticsweep.h"
+#include "buttontexts.h"
+#include "channelorder.h"
+#include "rangebuttons.h"
+#include "scantypeview.h"
+#include "traceplotter.h"
+
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <array>
+
+void MainWin::setScanVoltages()
+{
+    applySweepSwitchView();
+    if (!cntrl.connected)
+        return;
+    const bool paused = pauseScan();
+    sendSweep();
+    resumeScan(paused);
+    updateStatusBar();
+}
+
+void MainWin::applySweepSwitchView()
+{
+    const auto view = sweep::sweepSwitchView(ui.vaSweepEnButton->isChecked(), ui.vbSweepEnButton->isChecked(),
+                                             ui.vcSweepEnButton->isChecked());
+    QAbstractButton* const switches[3] = {ui.vaSweepEnButton, ui.vbSweepEnButton, ui.vcSweepEnButton};
+    QDoubleSpinBox* const ends[3] = {ui.vaEndSpin, ui.vbEndSpin, ui.vcEndSpin};
+    QDoubleSpinBox* const steps[3] = {ui.vaStepSpin, ui.vbStepSpin, ui.vcStepSpin};
+    for (int k = 0; k < 3; ++k) {
+        {
+            // Grid 2 is switched back on when no channel sweeps; the sweep
+            // is sent once, by this run.
+            const QSignalBlocker blocker(switches[k]);
+            switches[k]->setChecked(view[k].checked);
+        }
+        switches[k]->setText(view[k].text);
+        ends[k]->setEnabled(view[k].endEnabled);
+        steps[k]->setEnabled(view[k].stepEnabled);
+    }
+}
+
+sweep::SweepSettings MainWin::sweepFromWidgets() const
+{
+    sweep::SweepSettings s;
+    s[0] = {ui.vaSweepEnButton->isChecked(), ui.vaStartSpin->value(), ui.vaEndSpin->value(), ui.vaStepSpin->value()};
+    s[1] = {ui.vbSweepEnButton->isChecked(), ui.vbStartSpin->value(), ui.vbEndSpin->value(), ui.vbStepSpin->value()};
+    s[2] = {ui.vcSweepEnButton->isChecked(), ui.vcStartSpin->value(), ui.vcEndSpin->value(), ui.vcStepSpin->value()};
+    return s;
+}
+
+void MainWin::writeSweepWidgets(const sweep::SweepSettings& settings)
+{
+    QAbstractButton* const switches[3] = {ui.vaSweepEnButton, ui.vbSweepEnButton, ui.vcSweepEnButton};
+    QDoubleSpinBox* const starts[3] = {ui.vaStartSpin, ui.vbStartSpin, ui.vcStartSpin};
+    QDoubleSpinBox* const steps[3] = {ui.vaStepSpin, ui.vbStepSpin, ui.vcStepSpin};
+    QDoubleSpinBox* const ends[3] = {ui.vaEndSpin, ui.vbEndSpin, ui.vcEndSpin};
+    for (int k = 0; k < 3; ++k) {
+        const QSignalBlocker b1(switches[k]), b2(starts[k]), b3(steps[k]), b4(ends[k]);
+        switches[k]->setChecked(settings[k].sweeps);
+        starts[k]->setValue(settings[k].start);
+        steps[k]->setValue(settings[k].step);
+        ends[k]->setValue(settings[k].end);
+    }
+    // The mirrors follow as their connections would have made them.
+    const std::pair<QDoubleSpinBox*, QDoubleSpinBox*> mirrors[] = {
+        {ui.vaStartSpin, ui.vaStartSpin_2}, {ui.vaEndSpin, ui.vaEndSpin_2}, {ui.vaStepSpin, ui.vaStepSpin_2},
+        {ui.vbStartSpin, ui.vbStartSpin_2}, {ui.vcStartSpin, ui.vcStartSpin_2}};
+    for (const auto& [main, copy] : mirrors) {
+        const QSignalBlocker blocker(copy);
+        copy->setValue(main->value());
+    }
+    applySweepSwitchView();
+}
+
+void MainWin::sendSweep()
+{
+    sweep::ScanVoltageArguments args = sweep::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
+    const int result = cntrl.setScanVoltages(args.start, args.end, args.leadCh, args.step);
+    if (result == 1)
+        return;
+    // A refused sweep falls back to a fixed one that every unit takes, sent
+    // as the boxes show it.
+    writeSweepWidgets(sweep::fallbackSweep());
+    sweep::ScanVoltageArguments fallback = sweep::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
+    cntrl.setScanVoltages(fallback.start, fallback.end, fallback.leadCh, fallback.step);
+    showCritical(errorText("Failed to set scan voltages", result));
+}
+
+void MainWin::setScanParameters()
+{
+    sweep::AutomaticSweepInput in;
+    in.dcBias = ui.dcBiasSpin->value();
+    in.ionEnergyRange = ui.ionEnergyRangeSpin->value();
+    in.energyResolution = ui.energyResolutionSpin->value();
+    in.gridTwoStartMinimum = ui.vaStartSpin->minimum();
+    in.gridTwoEndMaximum = ui.vaEndSpin->maximum();
+    in.collectorMinimum = ui.vbStartSpin->minimum();
+    in.collectorMaximum = ui.vbStartSpin->maximum();
+    sweep::AutomaticSweep automatic = sweep::automaticSweep(in);
+
+    // The collector and grid 1 sit at the voltage the collector's start box
+    // shows once it has taken the value.
+    {
+        const QSignalBlocker blocker(ui.vbStartSpin);
+        ui.vbStartSpin->setValue(automatic.settings[1].start);
+    }
+    const double collector = ui.vbStartSpin->value();
+    automatic.settings[1].start = automatic.settings[1].end = collector;
+    automatic.settings[2].start = automatic.settings[2].end = collector;
+    writeSweepWidgets(automatic.settings);
+
+    setScanVoltages();
+    tracePlotter->setRemPoints(automatic.pointsBelow, automatic.pointsAbove);
+}
+
+void MainWin::setMaxIonEnergyRange()
+{
+    ui.ionEnergyRangeSpin->setMaximum(sweep::maxIonEnergyRange(ui.vaStartSpin->maximum(), ui.dcBiasSpin->value()));
+}
+
+void MainWin::setScanType()
+{
+    const bool paused = pauseScan();
+    const ScanTypeView view =
+        scanTypeView(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(), cntrl.trmRangeOption);
+    ui.doubleScanEnButton->setText(view.doubleScanText);
+    ui.syncScanEnButton->setText(view.syncScanText);
+    for (QWidget* w : std::initializer_list<QWidget*>{ui.resynchronizeButton, ui.syncEdgeSelectionButton, ui.syncResSpin,
+                                                      ui.syncAcqStartSpin, ui.syncAcqEndSpin, ui.syncDelaySpin,
+                                                      ui.trmAvgEnButton})
+        w->setEnabled(view.timeResolvedControlsEnabled);
+    if (view.checkRangeButton3)
+        ui.mRangeButton_3->setChecked(true);
+    if (view.rangeButton1Enabled)
+        ui.mRangeButton_1->setEnabled(*view.rangeButton1Enabled);
+
+    if (view.sendWithSyncParameters) {
+        setSyncScanParameters();
+    } else {
+        const int result = cntrl.setScanType(ui.doubleScanEnButton->isChecked(), false,
+                                             ui.syncEdgeSelectionButton->isChecked());
+        if (result != 1)
+            showCritical(errorText("Failed to set scan type", result));
+    }
+    resumeScan(paused);
+    updateStatusBar();
+}
+
+void MainWin::setSyncScanParameters()
+{
+    const bool paused = pauseScan();
+    ui.syncEdgeSelectionButton->setText(buttontext::syncEdge(ui.syncEdgeSelectionButton->isChecked()));
+    ui.trmAvgEnButton->setText(buttontext::trmAverage(ui.trmAvgEnButton->isChecked()));
+
+    const int typeResult = cntrl.setScanType(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(),
+                                             ui.syncEdgeSelectionButton->isChecked());
+    if (typeResult != 1)
+        showCritical(errorText("Failed to set scan type", typeResult));
+
+    // The controller may adjust these to what the unit can do; the boxes
+    // keep what the user typed.
+    double timeRes = ui.syncResSpin->value();
+    unsigned acqStart = unsigned(ui.syncAcqStartSpin->value());
+    unsigned acqEnd = unsigned(ui.syncAcqEndSpin->value());
+    unsigned syncDelay = unsigned(ui.syncDelaySpin->value());
+    const int result =
+        cntrl.setSyncScanParameters(timeRes, acqStart, acqEnd, syncDelay, ui.trmAvgEnButton->isChecked());
+    if (result != 1)
+        showCritical(errorText("Failed to set SYNC scan parameters", result));
+    resumeScan(paused);
+    updateStatusBar();
+}
+
+void MainWin::getSyncFreq(bool resynchronize)
+{
+    const bool paused = pauseScan();
+    // A momentary button: one click runs this once.
+    if (ui.resynchronizeButton->isChecked())
+        uncheckSilently(ui.resynchronizeButton, &MainWin::getSyncFreq);
+    const double frequency = cntrl.getSyncFreq(resynchronize);
+    if (resynchronize && !(frequency > 0.0))
+        showCritical(QStringLiteral("Failed to resynchronize Rafton\nError Code: %1").arg(QString::number(frequency)));
+    resumeScan(paused);
+    updateStatusBar();
+}
+
+void MainWin::setMRange()
+{
+    const bool paused = pauseScan();
+    const unsigned range = rangebuttons::measuringRange(ui.mRangeButton_0->isChecked(), ui.mRangeButton_1->isChecked(),
+                                                        ui.mRangeButton_2->isChecked());
+    const int result = cntrl.setMeasuringRange(range);
+    if (result != 1)
+        showCritical(errorText("Failed to set measuring range", result));
+    resumeScan(paused);
+}
+
+void MainWin::setDefVoltages()
+{
+    // While a scan runs the unit rests at the sweep's start; the stop sends
+    // these.
+    if (scanning)
+        return;
+    const std::array<double, 3> v = channels::toControllerOrder(
+        std::array<double, 3>{ui.vaDefSpin->value(), ui.vbDefSpin->value(), ui.vcDefSpin->value()},
+        cntrl.secondVariant);
+    double idle[3] = {v[0], v[1], v[2]};
+    const int result = cntrl.setDefVoltages(idle);
+    if (result != 1)
+        showCritical(errorText("Failed to set defaulf voltages", result));
+    updateStatusBar();
+}
+
+void MainWin::setAutoDelays()
+{
+    const bool paused = pauseScan();
+    const bool automatic = ui.delaysAutoButton->isChecked();
+    ui.delaysAutoButton->setText(buttontext::settlingDelays(automatic));
+    for (QSpinBox* spin : {ui.zsdSpin, ui.fsdSpin, ui.nsdSpin}) {
+        spin->setReadOnly(automatic);
+        spin->setButtonSymbols(automatic ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+    }
+    const int result = cntrl.setSettlingDelaysAuto(automatic);
+    if (result != 1)
+        showCritical(errorText(automatic ? "Failed to set automaticaly settling delays"
+                                         : "Failed to set settling delays manualy",
+                               result));
+    if (automatic)
+        readSettlingDelaysBack();
+    resumeScan(paused);
+    updateStatusBar();
+}
+
+void MainWin::setSettlingDelays()
+{
+    const bool paused = pauseScan();
+    unsigned zs = 0, fs = 0, ns = 0, iv = 0;
+    if (ui.delaysAutoButton->isChecked()) {
+        cntrl.getSettlingDelays(&zs, &fs, &ns, &iv);
+    } else {
+        zs = unsigned(ui.zsdSpin->value());
+        fs = unsigned(ui.fsdSpin->value());
+        ns = unsigned(ui.nsdSpin->value());
+    }
+    iv = unsigned(ui.ivdSpin->value());
+    const int result = cntrl.setSettlingDelays(zs, fs, ns, iv);
+    if (result != 1)
+        showCritical(errorText("Failed to set automaticaly settling delays", result));
+    readSettlingDelaysBack();
+    resumeScan(paused);
+    updateStatusBar();
+}
+
+void MainWin::readSettlingDelaysBack()
+{
+    // All four first: setting a box runs setSettlingDelays, which reads the
+    // other boxes.
+    unsigned zs = 0, fs = 0, ns = 0, iv = 0;
+    cntrl.getSettlingDelays(&zs, &fs, &ns, &iv);
+    ui.zsdSpin->setValue(int(std::min<unsigned>(zs, unsigned(ui.zsdSpin->maximum()))));
+    ui.fsdSpin->setValue(int(std::min<unsigned>(fs, unsigned(ui.fsdSpin->maximum()))));
+    ui.nsdSpin->setValue(int(std::min<unsigned>(ns, unsigned(ui.nsdSpin->maximum()))));
+    ui.ivdSpin->setValue(int(std::min<unsigned>(iv, unsigned(ui.ivdSpin->maximum()))));
+}
+
+void MainWin::setAverageHW()
+{
+    const bool paused = pauseScan();
+    const int result = cntrl.setAverageHW(unsigned(ui.smplPerStepSpin->value()), 0);
+    if (result != 1)
+        showCritical(errorText("Failed to set HW averaging", result));
+    resumeScan(paused);
+    updateStatusBar();
+}
+
+void MainWin::setSweepAverage()
+{
+    const bool paused = pauseScan();
+    const int sweeps = ui.traceAvgBox->currentText().toInt();
+    cntrl.setAverage(unsigned(std::max(sweeps, 0)));
+    tracePlotter->setAvgEnv(0);
+    resumeScan(paused);
+    updateStatusBar();
+}
+
+void MainWin::setMeasureVoltageChannel()
+{
+    const bool paused = pauseScan();
+    const bool fromSetVoltages = ui.mVoltageSwitchButton->isChecked();
+    cntrl.vFromAdc = !fromSetVoltages;
+    ui.mVoltageSwitchButton->setText(buttontext::measureVoltage(fromSetVoltages));
+    resumeScan(paused);
+}
+
+void MainWin::setLogging(bool useSeparateFiles)
+{
+    cntrl.setLogging(useSeparateFiles ? 2 : 1);
+}

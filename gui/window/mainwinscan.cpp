@@ -1,0 +1,186 @@
+// The scan loop: a scan is a loop of acquisitions, each one blocking read on
+// the acquisition thread. The GUI thread starts a read, takes its buffer when
+// the thread has ended, passes it to the plot page and starts the next one.
+#include "mainwin.h"
+
+#include "appconstants.h"
+#include "buttontexts.h"
+#include "channelorder.h"
+#include "settingsdialog.h"
+#include "traceplotter.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+
+#include <array>
+
+void MainWin::startScan()
+{
+    // The button's state is not consulted: the loop's own state decides.
+    if (scanning)
+        stopBranch();
+    else
+        startBranch();
+}
+
+void MainWin::startBranch()
+{
+    scanCount = 0;
+    if (ui.syncScanEnButton->isChecked())
+        setSyncScanParameters();
+    if (ui.actionStandard->isChecked())
+        setScanParameters();
+    if (settingsDialog->autoClear())
+        tracePlotter->clearData();
+
+    setMirrorsEnabled(false);
+
+    // The unit rests at the sweep's start between sweeps.
+    const std::array<double, 3> starts = channels::toControllerOrder(
+        std::array<double, 3>{ui.vaStartSpin->value(), ui.vbStartSpin->value(), ui.vcStartSpin->value()},
+        cntrl.secondVariant);
+    double idle[3] = {starts[0], starts[1], starts[2]};
+    const int idleResult = cntrl.setDefVoltages(idle);
+    if (idleResult != 1)
+        showCritical(errorText("Failed to set defaulf voltages", idleResult));
+
+    const int result = cntrl.startScan();
+    if (result == 1) {
+        // The data set's header describes a scan that did start.
+        deviceName = QString::fromLatin1(cntrl.devName, int(qstrnlen(cntrl.devName, sizeof cntrl.devName)));
+        date = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMMM d yyyy hh:mm:ss"));
+        softwareVersion = QString::fromLatin1(SOFTWARE_VERSION);
+        apiVersion = QString::fromLatin1(RaftonCntrl::API_VERSION);
+
+        ui.runScanButton->setText(buttontext::runScan(true));
+        ui.actionScan->setText(ui.runScanButton->text());
+        scanning = true;
+        startRead();
+        updateProgressBar();
+    } else {
+        showCritical(errorText("Failed to start new scan", result));
+        uncheckSilently(ui.runScanButton, &MainWin::startScan);
+        setMirrorsEnabled(true);
+    }
+    updateStatusBar();
+}
+
+void MainWin::stopBranch()
+{
+    enterBusy();
+    scanning = false;
+    const int result = cntrl.stopScan();
+    // The read ends at its next batch of words once the run flag is clear.
+    thread->wait();
+    // The interrupted read's finished() is delivered here and dropped.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (result != 1)
+        showCritical(errorText("Failed to stop scan", result));
+
+    setDefVoltages();
+    setRunButtonOff();
+    setMirrorsEnabled(true);
+    updateStatusBar();
+    leaveBusy();
+}
+
+void MainWin::updateMeasuredData()
+{
+    if (!scanning) {
+        updateProgressBar();
+        return;
+    }
+    // A late finished() of a read interrupted by a pause or a stop may arrive
+    // while the next read runs, or after it has been taken: it hands nothing
+    // over.
+    ScanResult r;
+    if (!thread->takeResult(readGeneration, r))
+        return;
+
+    if (r.result != 1) {
+        // The unit must not sweep on behind the message box.
+        stopBranch();
+        showCritical(errorText("Failed to read measured data", r.result));
+        updateProgressBar();
+        return;
+    }
+
+    // The plot shows the ion energy: retarding voltage over the electrode's
+    // DC bias. The buffer is the controller's and is modified in place.
+    const double dcBias = ui.dcBiasSpin->value();
+    if (r.data) {
+        for (unsigned f = 0; f < r.xLength; ++f) {
+            double* volts = r.data + size_t(f) * 2 * r.yLength;
+            for (unsigned j = 0; j < r.yLength; ++j)
+                volts[j] -= dcBias;
+        }
+    }
+    tracePlotter->addData(r.data, r.xLength, r.yLength, r.timeRes, r.acqStart);
+
+    ++scanCount;
+    if (ui.runScanSpin->value() != 0 && ui.runScanSpin->value() == scanCount) {
+        // The run is complete: the unit keeps the sweep's start voltages as
+        // its idle voltages.
+        setRunButtonOff();
+        scanning = false;
+        const int result = cntrl.stopScan();
+        if (result != 1)
+            showCritical(errorText("Failed to stop scan", result));
+        setMirrorsEnabled(true);
+    } else {
+        startRead();
+    }
+    updateProgressBar();
+}
+
+void MainWin::startRead()
+{
+    const quint64 generation = thread->startIfIdle();
+    if (generation != 0)
+        readGeneration = generation;
+}
+
+bool MainWin::pauseScan()
+{
+    if (!scanning)
+        return false;
+    enterBusy();
+    scanning = false;
+    cntrl.stopScan();
+    thread->wait();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+void MainWin::resumeScan(bool paused)
+{
+    if (!paused)
+        return;
+    scanning = true;
+    if (cntrl.startScan() == 1) {
+        startRead();
+        updateProgressBar();
+    } else {
+        // The stop branch ends the scan; its message appears only when the
+        // stop fails too.
+        stopBranch();
+    }
+    leaveBusy();
+}
+
+void MainWin::setMirrorsEnabled(bool enabled)
+{
+    for (QWidget* w : {static_cast<QWidget*>(ui.vaStartSpin_2), static_cast<QWidget*>(ui.vbStartSpin_2),
+                       static_cast<QWidget*>(ui.vcStartSpin_2), static_cast<QWidget*>(ui.vaStepSpin_2),
+                       static_cast<QWidget*>(ui.vaEndSpin_2)})
+        w->setEnabled(enabled);
+}
+
+void MainWin::setRunButtonOff()
+{
+    uncheckSilently(ui.runScanButton, &MainWin::startScan);
+    ui.runScanButton->setText(buttontext::runScan(false));
+    ui.actionScan->setText(ui.runScanButton->text());
+}

@@ -1,0 +1,126 @@
+// Screenshots of the real main window against the simulated unit, for the
+// user guide:
+//   veltor_mainwin_screenshot <output directory> start
+//       the window as it comes up, no unit connected (mainwin-start.png)
+//   veltor_mainwin_screenshot <output directory> time-averaged|synchronised
+//       connected, a continuous scan of that type running, taken once a few
+//       acquisitions are in the plot (window-scan-<type>.png)
+// Run it under a real X server (xvfb-run) in a working directory holding the
+// bitstreams, as the program itself runs. The unit is paced like real
+// hardware, so the screenshot shows a scan in progress.
+#include "mainwin.h"
+#include "traceplotter.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QScreen>
+#include <QSpinBox>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+template <class T>
+T* child(QWidget& window, const char* name)
+{
+    T* w = window.findChild<T*>(QString::fromLatin1(name));
+    if (!w) {
+        std::fprintf(stderr, "no widget %s\n", name);
+        std::exit(1);
+    }
+    return w;
+}
+
+void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool shoot(QWidget& window, const QDir& dir, const QString& name)
+{
+    // What the X server shows, frame included.
+    const QPixmap shot = window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
+                                                     window.frameGeometry().width(),
+                                                     window.frameGeometry().height());
+    const QString path = dir.filePath(name);
+    if (!shot.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(veltor);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <output directory> start|time-averaged|synchronised\n", argv[0]);
+        return 2;
+    }
+    const QDir dir(QString::fromLocal8Bit(argv[1]));
+    const char* mode = argv[2];
+
+    MainWin window;
+    window.resize(1280, 900);
+    window.show();
+    settle(500);
+    if (std::strcmp(mode, "start") == 0)
+        return shoot(window, dir, QStringLiteral("mainwin-start.png")) ? 0 : 1;
+
+    const bool synchronised = std::strcmp(mode, "synchronised") == 0;
+    if (!synchronised && std::strcmp(mode, "time-averaged") != 0) {
+        std::fprintf(stderr, "unknown mode %s\n", mode);
+        return 2;
+    }
+    auto* connectButton = child<QAbstractButton>(window, "connectButton");
+    connectButton->click();
+    if (!connectButton->isChecked()) {
+        std::fprintf(stderr, "the unit did not connect\n");
+        return 1;
+    }
+    if (synchronised)
+        child<QAbstractButton>(window, "syncScanEnButton")->setChecked(true);
+    child<QSpinBox>(window, "runScanSpin")->setValue(0);
+    auto* plotter = window.findChild<TracePlotter*>();
+    child<QAbstractButton>(window, "runScanButton")->click();
+    if (!waitFor([&] { return plotter->avgCount() >= 3; }, 120000)) {
+        std::fprintf(stderr, "no acquisitions arrived\n");
+        return 1;
+    }
+    settle(300);
+    const bool ok = shoot(window, dir,
+                          synchronised ? QStringLiteral("window-scan-synchronised.png")
+                                       : QStringLiteral("window-scan-time-averaged.png"));
+    child<QAbstractButton>(window, "runScanButton")->click();
+    connectButton->click();
+    return ok ? 0 : 1;
+}
