@@ -97,17 +97,10 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     ui.actionScan->setShortcut(QKeySequence(Qt::Key_F9));
     ui.actionPreferences->setShortcut(QKeySequence(Qt::Key_F8));
 
-    // The restored settings, once; with no unit connected the controller
-    // only stores them. Averaging reaches it at connect.
-    setScanVoltages();
-    setScanType();
-    setSyncScanParameters();
-    setMRange();
-    setDefVoltages();
-    setAutoDelays();
-    setSettlingDelays();
-    setMeasureVoltageChannel();
-    updateStatusBar();
+    // The restored settings, once, in the order of a connect; with no unit
+    // connected the controller only stores them.
+    pushControllerSettings();
+    settingsPushReady = true;
 
     QTimer::singleShot(10, this, &MainWin::updateConsoleEdit);
 }

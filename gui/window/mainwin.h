@@ -4,7 +4,9 @@
 // turns the state of its controls into controller calls. The members are
 // spread over files by family: construction and wiring (mainwin.cpp), the
 // scan loop (mainwinscan.cpp), the controller settings (mainwincontroller.cpp),
-// connecting (mainwinconnect.cpp) and the status bar (mainwinstatus.cpp).
+// connecting (mainwinconnect.cpp), the status bar (mainwinstatus.cpp), the
+// settings store (mainwinsettingsslots.cpp), data sets and the close
+// (mainwinfiles.cpp) and the export command (mainwinexport.cpp).
 
 #include <QMainWindow>
 #include <QString>
@@ -21,6 +23,7 @@ class QAction;
 class QAbstractButton;
 class QCloseEvent;
 class QLabel;
+class QSettings;
 class QTimer;
 class SettingsDialog;
 class TracePlotter;
@@ -128,6 +131,21 @@ protected:
     QString softwareVersion;
     QString apiVersion;
 
+    // ---- data sets and export without their dialogs ----
+    // Opens a data file by name: the file is checked before anything on
+    // screen or on the unit changes; a refused file is reported and leaves
+    // both as they were. True when the data set was opened.
+    bool openDataFile(const QString& fileName);
+    // save(fileName) with its result: true when the data set was written.
+    bool saveData(const QString& fileName);
+    // The export to `fileName` with the export dialog's options.
+    bool exportTo(const QString& fileName);
+    // The question about modified data on screen (close, open): true when
+    // the caller may go on: nothing modified, discarded, or saved. When
+    // `closing`, a running scan ends before the save, so the file holds
+    // every acquisition.
+    bool settleModifiedData(bool closing);
+
     // ---- close while busy ----
     // True while a scan is being paused, stopped or restarted (the window
     // then processes queued events, and a close must not tear the
@@ -180,6 +198,36 @@ private:
     void uncheckSilently(QAbstractButton* button, void (MainWin::*slot)(bool));
     void showCritical(const QString& text);
     static QString errorText(const char* operation, int code);
+
+    // settings store
+    // "Header" and "MainWin" from `settings`, which stands at its top level:
+    // the widgets are set with their signals blocked, the mirrors copied,
+    // the window's own steps run, then the controller receives the whole
+    // set once, within one pause of a running scan.
+    void restoreSettings(QSettings& settings, bool settingsFile);
+    // The restored settings to the controller, in the order of a connect.
+    // The idle voltages wait while a scan is paused: its stop sends them.
+    void pushControllerSettings();
+    void writeWindowGroups(QSettings& settings, bool dataFile);
+    void reportSettingsFailure(const QString& text);
+
+    // data sets
+    // The file a save writes: `fileName`, the name the data on screen was
+    // last saved under, or the save dialog's answer; null when cancelled.
+    QString saveTarget(const QString& fileName);
+    // Asks for a data file to save; null when cancelled.
+    QString askSaveName(const QString& caption);
+    // The data set with the window's groups and the export options, in one
+    // piece.
+    bool writeDataFile(const QString& fileName);
+
+    // False until the constructor has pushed the settings it restored; a
+    // restore before that sends nothing.
+    bool settingsPushReady = false;
+    // While set, setScanVoltages shows the sweep without sending it: a
+    // restore sends it once, with everything else.
+    bool holdSweep = false;
+    bool closeQuestionOpen = false;
 
     // The read the scan waits for (TransactionThread's generation).
     quint64 readGeneration = 0;

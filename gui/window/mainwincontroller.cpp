@@ -17,7 +17,7 @@
 void MainWin::setScanVoltages()
 {
     applySweepSwitchView();
-    if (!cntrl.connected)
+    if (!cntrl.connected || holdSweep)
         return;
     const bool paused = pauseScan();
     sendSweep();

@@ -1,0 +1,68 @@
+#pragma once
+// What the open command learns of a data file before anything on screen or
+// on the unit changes: where its block starts, which format version it has
+// and, for a native file, its INI part as the settings class reads it. The
+// block itself is checked whole by the plot page's readers, which refuse it
+// before they change anything.
+
+#include "datafilesearch.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryFile>
+
+#include <memory>
+
+class QSettings;
+
+struct DataFileCheck
+{
+    enum class Verdict {
+        Native,     // version 12 or 13; the INI part may be empty (DATA_MAGIC at byte 0)
+        AllBinary,  // version 10 or 11, read whole by the legacy reader
+        CannotOpen, // the file cannot be opened for reading
+        BadFormat,  // neither DATA_MAGIC at byte 0 nor the block sequence
+        TooOld,     // version up to 9, a version word cut off by the end included
+        TooNew,     // version from 14
+        ReadError,  // the file reported an error while it was read or closed
+        BadIniPart, // the settings class cannot read the INI part
+    };
+    Verdict verdict = Verdict::BadFormat;
+    DataFileLocation location;
+    QByteArray ini;    // native files: every byte before the separator
+    QString errorText; // the file's or the settings class's reason
+
+    bool accepted() const { return verdict == Verdict::Native || verdict == Verdict::AllBinary; }
+};
+
+// Reads the file up to its version word and, for a native file, its INI
+// part, which the settings class must read without error.
+DataFileCheck checkDataFile(const QString& fileName);
+// The same over bytes in memory.
+DataFileCheck checkDataBytes(const QByteArray& bytes);
+
+// The message box text for a refused file, as the open command shows it.
+QString dataFileMessage(const DataFileCheck& check, const QString& fileName);
+
+// A native file's INI part in a temporary file of its own: the settings
+// class rewrites or misreads a file whose block follows the INI text, so it
+// is given the INI part alone.
+class IniPartFile
+{
+public:
+    IniPartFile() = default;
+    IniPartFile(const IniPartFile&) = delete;
+    IniPartFile& operator=(const IniPartFile&) = delete;
+
+    // Writes the bytes and has the settings class read them. False with
+    // errorText() when the file cannot be made or the text is no INI file.
+    bool load(const QByteArray& ini);
+    QString fileName() const { return file.fileName(); }
+    QString errorText() const { return error; }
+    // A settings object on the INI part (after a successful load).
+    std::unique_ptr<QSettings> settings() const;
+
+private:
+    QTemporaryFile file;
+    QString error;
+};

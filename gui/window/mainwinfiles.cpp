@@ -1,0 +1,181 @@
+// Data sets in the window: open, save, save as, the question about modified
+// data, and the window's close.
+#include "mainwin.h"
+
+#include "appconstants.h"
+#include "datafilecheck.h"
+#include "datafilenames.h"
+#include "exportfiledialog.h"
+#include "settingsfile.h"
+#include "traceplotter.h"
+
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QSettings>
+
+#include <climits>
+
+void MainWin::openData()
+{
+    if (!settleModifiedData(false))
+        return;
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, tr("Open File"), tracePlotter->openDirName, openDataFilter());
+    if (fileName.isEmpty())
+        return;
+    openDataFile(fileName);
+}
+
+bool MainWin::openDataFile(const QString& fileName)
+{
+    // The next dialog starts on this file, whatever becomes of it.
+    tracePlotter->openDirName = QFileInfo(fileName).absoluteFilePath();
+
+    DataFileCheck check = checkDataFile(fileName);
+    IniPartFile ini;
+    // The plot page takes the block's position as an int.
+    if (check.verdict == DataFileCheck::Verdict::Native &&
+        (check.location.afterVersion > INT_MAX || !ini.load(check.ini)))
+        check.verdict = DataFileCheck::Verdict::BadIniPart;
+    if (!check.accepted()) {
+        showCritical(dataFileMessage(check, fileName));
+        return false;
+    }
+
+    // One pause for the whole open. The plot page checks the block whole
+    // before it changes anything; the controls follow only an opened file.
+    const bool paused = pauseScan();
+    QString name = fileName;
+    bool opened = false;
+    if (check.verdict == DataFileCheck::Verdict::Native) {
+        opened = tracePlotter->openV13(name, int(check.location.afterVersion), int(check.location.version));
+        if (opened)
+            restoreSettings(*ini.settings(), false);
+    } else {
+        // An all-binary file holds no settings group: the header and the
+        // controls stay as they are.
+        opened = tracePlotter->open(name) == 1;
+    }
+    resumeScan(paused);
+    return opened;
+}
+
+void MainWin::save()
+{
+    save(QString());
+}
+
+void MainWin::save(QString fileName)
+{
+    saveData(fileName);
+}
+
+bool MainWin::saveData(const QString& fileName)
+{
+    const QString target = saveTarget(fileName);
+    return !target.isEmpty() && writeDataFile(target);
+}
+
+void MainWin::saveAs()
+{
+    const QString fileName = askSaveName(tr("Save As File Name"));
+    if (fileName.isEmpty())
+        return;
+    tracePlotter->saveDirName = fileName;
+    writeDataFile(fileName);
+}
+
+QString MainWin::saveTarget(const QString& fileName)
+{
+    if (!fileName.isEmpty())
+        return withDataFileSuffix(fileName);
+    // The data on screen were last saved under this name.
+    if (tracePlotter->sessionName() == tracePlotter->saveDirName)
+        return tracePlotter->saveDirName;
+    const QString chosen = askSaveName(tr("Save File Name"));
+    if (!chosen.isEmpty())
+        tracePlotter->saveDirName = chosen;
+    return chosen;
+}
+
+QString MainWin::askSaveName(const QString& caption)
+{
+    QFileDialog dialog(this, caption, tracePlotter->saveDirName, saveDataFilter());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Added before the dialog asks whether to replace an existing file.
+    dialog.setDefaultSuffix(QStringLiteral("vdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return withDataFileSuffix(dialog.selectedFiles().constFirst());
+}
+
+bool MainWin::writeDataFile(const QString& fileName)
+{
+    // Every group and the block go into one INI part and one commit; a
+    // failed save leaves the earlier file whole.
+    QString name = fileName;
+    return tracePlotter->writeNative(name, [this](QSettings& settings) {
+        writeWindowGroups(settings, true);
+        exportDialog->writeSettings(settings);
+    });
+}
+
+bool MainWin::settleModifiedData(bool closing)
+{
+    if (!tracePlotter->isModified())
+        return true;
+    QMessageBox box;
+    box.setText(QStringLiteral("Data in '%1' has been modified.").arg(tracePlotter->sessionName()));
+    box.setInformativeText(QStringLiteral("Do You want to save Changes?"));
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Save);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer != QMessageBox::Save)
+        return false;
+
+    const QString target = saveTarget(QString());
+    if (target.isEmpty())
+        return false;
+    // A scan would go on adding to the data set behind the save.
+    if (closing && scanning)
+        startScan();
+    return writeDataFile(target) && !tracePlotter->isModified();
+}
+
+void MainWin::closeEvent(QCloseEvent* event)
+{
+    if (deferClose(event))
+        return;
+    // A second request while the question or a save dialog is open is the
+    // first one's business.
+    if (closeQuestionOpen) {
+        event->ignore();
+        return;
+    }
+    closeQuestionOpen = true;
+    const bool settled = settleModifiedData(true);
+    closeQuestionOpen = false;
+    if (!settled) {
+        event->ignore();
+        return;
+    }
+
+    // Disconnecting stops a running scan and awaits its read.
+    if (ui.connectButton->isChecked())
+        ui.connectButton->setChecked(false);
+
+    // Both groups in one step; the dialogs write theirs as they go.
+    const QString error = writeSettingsFile(QString::fromLatin1(CONF_FILE), {[this](const QString& path) {
+                                                QSettings settings(path, QSettings::IniFormat);
+                                                writeWindowGroups(settings, false);
+                                                tracePlotter->writeSettings(settings);
+                                            }});
+    if (!error.isEmpty())
+        reportSettingsFailure(
+            QStringLiteral("Failed to write settings into '%1': %2").arg(QString::fromLatin1(CONF_FILE), error));
+    event->accept();
+}

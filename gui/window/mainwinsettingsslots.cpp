@@ -1,0 +1,205 @@
+// The settings store: the window's groups "MainWin" and "Header" written to
+// and read from the settings file or a data file, and "Load Default
+// Settings".
+#include "mainwin.h"
+
+#include "appconstants.h"
+#include "datafilecheck.h"
+#include "defaultsfile.h"
+#include "exportfiledialog.h"
+#include "mainwinsettings.h"
+#include "programlog.h"
+#include "settingsdialog.h"
+#include "settingsfile.h"
+#include "traceplotter.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+void MainWin::writeSettings()
+{
+    writeSettings(QString());
+}
+
+void MainWin::writeSettings(QString fileName)
+{
+    const QString target = mainwinsettings::filePathOf(fileName);
+    const bool dataFile = mainwinsettings::fileKindOf(fileName) == mainwinsettings::FileKind::DataFile;
+    const QString error = writeSettingsFile(target, {[this, dataFile](const QString& path) {
+                                                QSettings settings(path, QSettings::IniFormat);
+                                                writeWindowGroups(settings, dataFile);
+                                            }});
+    if (!error.isEmpty())
+        reportSettingsFailure(QStringLiteral("Failed to write settings into '%1': %2").arg(target, error));
+}
+
+void MainWin::writeWindowGroups(QSettings& settings, bool dataFile)
+{
+    const mainwinsettings::WindowDescription window{saveGeometry(), saveState(0), actionAdvancedMode->isChecked()};
+    const mainwinsettings::DataSetHeader header{deviceName, date, softwareVersion, apiVersion};
+    mainwinsettings::writeSettings(settings,
+                                   dataFile ? mainwinsettings::FileKind::DataFile
+                                            : mainwinsettings::FileKind::SettingsFile,
+                                   ui, window, header);
+}
+
+void MainWin::readSettings()
+{
+    readSettings(QString());
+}
+
+void MainWin::readSettings(QString fileName)
+{
+    if (fileName.isEmpty()) {
+        QSettings settings(QString::fromLatin1(CONF_FILE), QSettings::IniFormat);
+        restoreSettings(settings, true);
+        return;
+    }
+    // A data file's INI part alone: its block could read as settings lines.
+    // A file without a block is taken whole, as an INI file.
+    const DataFileCheck check = checkDataFile(fileName);
+    if (check.verdict == DataFileCheck::Verdict::Native || check.verdict == DataFileCheck::Verdict::AllBinary) {
+        IniPartFile ini;
+        if (!ini.load(check.ini))
+            return;
+        restoreSettings(*ini.settings(), false);
+        return;
+    }
+    QSettings settings(fileName, QSettings::IniFormat);
+    restoreSettings(settings, false);
+}
+
+void MainWin::restoreSettings(QSettings& settings, bool settingsFile)
+{
+    using mainwinsettings::AfterRead;
+    const bool paused = pauseScan();
+    const mainwinsettings::ReadResult result = mainwinsettings::readSettings(
+        settings, settingsFile ? mainwinsettings::FileKind::SettingsFile : mainwinsettings::FileKind::DataFile, ui);
+    deviceName = result.header.deviceName;
+    date = result.header.date;
+    softwareVersion = result.header.softwareVersion;
+    apiVersion = result.header.apiVersion;
+
+    for (const AfterRead step : result.afterRead) {
+        switch (step) {
+        case AfterRead::RestoreWindow:
+            if (result.windowState)
+                restoreState(*result.windowState, 0);
+            if (result.geometry)
+                restoreGeometry(*result.geometry);
+            break;
+        case AfterRead::SetLayout:
+            setLayout();
+            break;
+        case AfterRead::ApplyAdvancedMode:
+            actionAdvancedMode->setChecked(!result.advancedMode);
+            setAdvancedMode();
+            break;
+        case AfterRead::SetFluxIonConstant:
+            setFluxIonConstant();
+            break;
+        case AfterRead::ReadExportOptions:
+            exportDialog->readSettings(QString());
+            break;
+        case AfterRead::ApplyProficientControls: {
+            // The plain controls force a range and the voltage switch; what
+            // they force reaches the controller with the rest, below.
+            const QSignalBlocker b0(ui.mRangeButton_0), b1(ui.mRangeButton_1), b2(ui.mRangeButton_2),
+                b3(ui.mRangeButton_3), b4(ui.mVoltageSwitchButton);
+            holdSweep = true;
+            actionProficientControls->toggle();
+            setProficientControls();
+            holdSweep = false;
+            break;
+        }
+        case AfterRead::SetMaxIonEnergyRange:
+            setMaxIonEnergyRange();
+            break;
+        case AfterRead::UpdateStatusBar:
+            updateStatusBar();
+            break;
+        case AfterRead::PushControllerSettings:
+            // The constructor pushes once its connections exist.
+            if (settingsPushReady)
+                pushControllerSettings();
+            break;
+        }
+    }
+    resumeScan(paused);
+}
+
+void MainWin::pushControllerSettings()
+{
+    using mainwinsettings::ControllerSetting;
+    // A restore inside a pause (this one's or its caller's) leaves the
+    // unit at the sweep's start until the scan stops.
+    const bool scanPaused = busyPausing;
+    for (const ControllerSetting setting : mainwinsettings::controllerPushOrder()) {
+        switch (setting) {
+        case ControllerSetting::SetScanType:
+            setScanType();
+            break;
+        case ControllerSetting::SetScanVoltages:
+            setScanVoltages();
+            break;
+        case ControllerSetting::SetMRange:
+            setMRange();
+            break;
+        case ControllerSetting::SetDefVoltages:
+            if (!scanPaused)
+                setDefVoltages();
+            break;
+        case ControllerSetting::SetAutoDelays:
+            setAutoDelays();
+            break;
+        case ControllerSetting::SetSettlingDelays:
+            setSettlingDelays();
+            break;
+        case ControllerSetting::SetSyncScanParameters:
+            setSyncScanParameters();
+            break;
+        case ControllerSetting::SetSweepAverage: {
+            // The controller's part of setSweepAverage only: restarting the
+            // plot's average would drop the data on screen, and the box
+            // itself was not restored from this group.
+            const int sweeps = ui.traceAvgBox->currentText().toInt();
+            cntrl.setAverage(unsigned(std::max(sweeps, 0)));
+            break;
+        }
+        case ControllerSetting::SetAverageHW:
+            setAverageHW();
+            break;
+        case ControllerSetting::SetMeasureVoltageChannel:
+            setMeasureVoltageChannel();
+            break;
+        }
+    }
+    updateStatusBar();
+}
+
+void MainWin::loadDefConf()
+{
+    const DefaultsLoad load =
+        replaceSettingsByDefaults(QString::fromLatin1(CONF_FILE), QString::fromLatin1(DEF_CONF_FILE));
+    if (!load.loaded) {
+        VELTOR_LOG_ERROR(QString::fromLocal8Bit(cntrl.getLogFileName()), load.detail);
+        showCritical(load.message);
+        return;
+    }
+    // One pause for the whole reload: the plot page's sweep average reaches
+    // the controller through its box.
+    const bool paused = pauseScan();
+    readSettings(QString());
+    tracePlotter->readSettings(13, QString());
+    settingsDialog->readSettings(QString());
+    resumeScan(paused);
+}
+
+void MainWin::reportSettingsFailure(const QString& text)
+{
+    VELTOR_LOG_ERROR(QString::fromLocal8Bit(cntrl.getLogFileName()), text);
+}
