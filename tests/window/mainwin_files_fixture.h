@@ -1,0 +1,286 @@
+// A real main window in the test's sandbox with its members in reach, the
+// simulated unit at instant pacing, and a script for the modal dialogs the
+// window opens (message boxes, file dialogs, the export dialog).
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include "exportfiledialog.h"
+#include "mainwin.h"
+#include "mainwin_form_fixture.h"
+#include "mainwinsettings.h"
+#include "traceplot.h"
+#include "traceplotter.h"
+#include "tracestore.h"
+#include "usbmodule_control.h"
+
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The window with the members the tests read and the slots they call.
+class TestWin : public MainWin {
+public:
+    using MainWin::MainWin;
+    using MainWin::exportData;
+    using MainWin::exportTo;
+    using MainWin::loadDefConf;
+    using MainWin::openData;
+    using MainWin::openDataFile;
+    using MainWin::readSettings;
+    using MainWin::save;
+    using MainWin::saveAs;
+    using MainWin::saveData;
+    using MainWin::writeSettings;
+
+    Ui_MainWinClass& form() { return ui; }
+    TracePlotter& plotter() { return *tracePlotter; }
+    RaftonCntrl& controller() { return cntrl; }
+    ExportFileDialog& exportFileDialog() { return *exportDialog; }
+    bool isScanning() const { return scanning; }
+    int scansTaken() const { return scanCount; }
+    QAction* advancedModeAction() const { return actionAdvancedMode; }
+    QStringList header() const { return {deviceName, date, softwareVersion, apiVersion}; }
+    void setHeader(const QStringList& values)
+    {
+        deviceName = values.value(0);
+        date = values.value(1);
+        softwareVersion = values.value(2);
+        apiVersion = values.value(3);
+    }
+};
+
+// Answers the modal dialogs that open while it lives, in order, from the
+// event loop each dialog runs. A dialog with no step left is recorded and
+// rejected, so a test never hangs on an unexpected box.
+class ModalScript : public QObject {
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    ModalScript()
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
+        timer.start();
+    }
+    ~ModalScript() override { timer.stop(); }
+
+    ModalScript& then(Step step)
+    {
+        steps.push_back(std::move(step));
+        return *this;
+    }
+    // A message box answered with `button`.
+    ModalScript& answer(QMessageBox::StandardButton button)
+    {
+        return then([button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr) << "expected a message box, got " << w->metaObject()->className();
+            ASSERT_NE(box->button(button), nullptr);
+            box->button(button)->click();
+        });
+    }
+    // A file dialog given `fileName` and accepted.
+    ModalScript& chooseFile(const QString& fileName)
+    {
+        return then([fileName](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr) << "expected a file dialog, got " << w->metaObject()->className();
+            dialog->selectFile(fileName);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+    }
+    ModalScript& cancel()
+    {
+        return then([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    }
+
+    // Every dialog seen: a message box's text (and informative text after a
+    // line feed), otherwise the dialog's class and window title.
+    std::vector<QString> seen;
+    // The file dialogs' captions and start locations as they opened.
+    std::vector<QString> fileDialogDirectories;
+    std::size_t stepsLeft() const { return steps.size(); }
+
+private:
+    void poll()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible())
+            return;
+        for (const QPointer<QWidget>& done : handled)
+            if (done == w)
+                return;
+        handled.push_back(w);
+        if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            seen.push_back(box->informativeText().isEmpty() ? box->text()
+                                                            : box->text() + QLatin1Char('\n') + box->informativeText());
+        } else {
+            seen.push_back(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->windowTitle());
+            if (auto* dialog = qobject_cast<QFileDialog*>(w))
+                fileDialogDirectories.push_back(dialog->directory().absolutePath());
+        }
+        if (steps.empty()) {
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+            return;
+        }
+        Step step = std::move(steps.front());
+        steps.pop_front();
+        step(w);
+    }
+
+    QTimer timer;
+    std::deque<Step> steps;
+    std::vector<QPointer<QWidget>> handled;
+};
+
+inline QByteArray readAll(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeAll(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The state of every control a "MainWin" key stores, as text, by key; the
+// window's own keys (geometry, state, the hidden advanced mode) are left out.
+inline std::map<std::string, QString> controlStates(const Ui_MainWinClass& ui, bool dataFileKeysOnly = false)
+{
+    std::map<std::string, QString> states;
+    for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys()) {
+        if (!key.object || (dataFileKeysOnly && !key.fromDataFile))
+            continue;
+        QObject* object = key.object(ui);
+        QString value;
+        using mainwinsettings::Kind;
+        switch (key.kind) {
+        case Kind::Action:
+            value = QString::number(static_cast<QAction*>(object)->isChecked());
+            break;
+        case Kind::Button:
+            value = QString::number(static_cast<QAbstractButton*>(object)->isChecked());
+            break;
+        case Kind::DoubleSpin:
+            value = QString::number(static_cast<QDoubleSpinBox*>(object)->value(), 'g', 17);
+            break;
+        case Kind::IntSpin:
+            value = QString::number(static_cast<QSpinBox*>(object)->value());
+            break;
+        case Kind::Text:
+            value = static_cast<QLineEdit*>(object)->text();
+            break;
+        case Kind::MeasuringRange:
+            value = ui.mRangeButton_0->isChecked()   ? QStringLiteral("0")
+                    : ui.mRangeButton_1->isChecked() ? QStringLiteral("1")
+                    : ui.mRangeButton_2->isChecked() ? QStringLiteral("2")
+                                                     : QStringLiteral("3");
+            break;
+        default:
+            break;
+        }
+        states[key.key] = value;
+    }
+    return states;
+}
+
+// The stored traces of the plot, newest first.
+inline std::vector<std::vector<double>> plotTraces(TracePlotter& plotter)
+{
+    const TraceStore& store = plotter.tracePlot()->traceStore();
+    std::vector<std::vector<double>> traces;
+    const std::size_t size = 2 * std::size_t(store.yLength()) * store.xLength();
+    for (uint k = 0; k < store.stored(); ++k)
+        traces.emplace_back(store.traces(k), store.traces(k) + size);
+    return traces;
+}
+
+// One acquisition of `points` sweep points, distinct per `seed`.
+inline std::vector<double> acquisition(int points, int seed)
+{
+    std::vector<double> data(2 * std::size_t(points));
+    for (int j = 0; j < points; ++j) {
+        data[std::size_t(j)] = j - 10.0;
+        data[std::size_t(points + j)] = -1e-6 * (seed + 1) / (1.0 + j);
+    }
+    return data;
+}
+
+inline void addAcquisition(TracePlotter& plotter, int points, int seed)
+{
+    std::vector<double> data = acquisition(points, seed);
+    plotter.addData(data.data(), 1, uint(points), 1.0, 0);
+}
+
+// Lines of the controller's log file that contain `text`.
+inline int logLines(const char* text)
+{
+    std::ifstream log("veltor.log");
+    int count = 0;
+    for (std::string line; std::getline(log, line);)
+        if (line.find(text) != std::string::npos)
+            ++count;
+    return count;
+}
+
+inline void writeBitstreams()
+{
+    for (const char* name : {"KV347.rbf", "KV358.rbf"}) {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        for (int k = 0; k < 300; ++k)
+            out.put(static_cast<char>(k * 13));
+    }
+}
+
+// Waits, however long the machine takes, until `done` holds or a minute
+// has passed; the caller asserts the outcome.
+inline bool waitUntil(const std::function<bool()>& done)
+{
+    return QTest::qWaitFor(done, 60000);
+}
+
+class MainWinFilesTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initProgramResources(); }
+
+    void SetUp() override
+    {
+        usbsim::reset();
+        usbsim::setInstantPacing(true);
+        writeBitstreams();
+        QFile::remove(QStringLiteral("veltor.ini"));
+    }
+
+    std::unique_ptr<TestWin> makeWindow() { return std::make_unique<TestWin>(); }
+
+    // Connects the window to the simulated unit.
+    static void connectUnit(TestWin& win)
+    {
+        win.form().connectButton->setChecked(true);
+        ASSERT_TRUE(win.controller().connected);
+    }
+};
