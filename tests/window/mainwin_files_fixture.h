@@ -93,8 +93,11 @@ public:
     {
         return then([button](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
-            ASSERT_NE(box, nullptr) << "expected a message box, got " << w->metaObject()->className();
-            ASSERT_NE(box->button(button), nullptr);
+            if (!box || !box->button(button)) {
+                ADD_FAILURE() << "expected a message box with that button, got " << w->metaObject()->className();
+                qobject_cast<QDialog*>(w)->reject();
+                return;
+            }
             box->button(button)->click();
         });
     }
@@ -103,7 +106,11 @@ public:
     {
         return then([fileName](QWidget* w) {
             auto* dialog = qobject_cast<QFileDialog*>(w);
-            ASSERT_NE(dialog, nullptr) << "expected a file dialog, got " << w->metaObject()->className();
+            if (!dialog) {
+                ADD_FAILURE() << "expected a file dialog, got " << w->metaObject()->className();
+                qobject_cast<QDialog*>(w)->reject();
+                return;
+            }
             dialog->selectFile(fileName);
             static_cast<QDialog*>(dialog)->accept();
         });
@@ -256,6 +263,17 @@ inline void writeBitstreams()
     }
 }
 
+// The last line of the controller's log file that contains `text`.
+inline std::string lastLogLine(const char* text)
+{
+    std::ifstream log("veltor.log");
+    std::string last;
+    for (std::string line; std::getline(log, line);)
+        if (line.find(text) != std::string::npos)
+            last = line;
+    return last;
+}
+
 // Waits, however long the machine takes, until `done` holds or a minute
 // has passed; the caller asserts the outcome.
 inline bool waitUntil(const std::function<bool()>& done)
@@ -272,7 +290,8 @@ protected:
         usbsim::reset();
         usbsim::setInstantPacing(true);
         writeBitstreams();
-        QFile::remove(QStringLiteral("veltor.ini"));
+        // Autosave would clear the modified flag after every acquisition.
+        writeAll(QStringLiteral("veltor.ini"), "[Preferences]\nautoSave=false\n");
     }
 
     std::unique_ptr<TestWin> makeWindow() { return std::make_unique<TestWin>(); }
