@@ -1,0 +1,179 @@
+// The window's close: the question about modified data and what each answer
+// does, a save that really saves (with its dialog when the data set has no
+// name) and keeps the window open when it does not happen, no question after
+// an export, and a close during a scan that stops the scan and disconnects.
+#include "mainwin_files_fixture.h"
+
+#include "unwritable_dir.h"
+#include "usbmodule_fpga_control.h"
+
+#include <QSettings>
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Data in '%1' has been modified.\nDo You want to save Changes?");
+
+class MainWinCloseTest : public MainWinFilesTest {
+protected:
+    void SetUp() override
+    {
+        MainWinFilesTest::SetUp();
+        win = makeWindow();
+        win->plotter().saveDirName = QDir::current().absoluteFilePath(QStringLiteral("start"));
+    }
+    // The settings file as the close leaves it.
+    static bool settingsWritten()
+    {
+        const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
+        return file.contains(QStringLiteral("MainWin/vaStartSpin")) &&
+               file.contains(QStringLiteral("TracePlotter/averageBox"));
+    }
+    std::unique_ptr<TestWin> win;
+};
+
+TEST_F(MainWinCloseTest, WithoutModifiedDataNothingIsAsked)
+{
+    ModalScript script;
+    EXPECT_TRUE(win->close());
+    EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+    EXPECT_TRUE(settingsWritten());
+}
+
+TEST_F(MainWinCloseTest, DiscardClosesAndCancelKeepsTheWindowAndItsData)
+{
+    addAcquisition(win->plotter(), 30, 1);
+    {
+        ModalScript script;
+        script.answer(QMessageBox::Cancel);
+        EXPECT_FALSE(win->close());
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0], kQuestion.arg(QStringLiteral("New Session")));
+        EXPECT_TRUE(win->plotter().isModified());
+        EXPECT_FALSE(settingsWritten());
+    }
+    {
+        ModalScript script;
+        script.answer(QMessageBox::Discard);
+        EXPECT_TRUE(win->close());
+        EXPECT_EQ(script.seen.size(), 1u);
+        EXPECT_TRUE(settingsWritten());
+    }
+    EXPECT_TRUE(QDir(QStringLiteral(".")).entryList({QStringLiteral("*.vdf")}).isEmpty());
+}
+
+TEST_F(MainWinCloseTest, SaveWritesTheDataSetUnderTheNameAskedForAndThenCloses)
+{
+    addAcquisition(win->plotter(), 30, 1);
+    addAcquisition(win->plotter(), 30, 2);
+    const std::vector<std::vector<double>> onScreen = plotTraces(win->plotter());
+    ModalScript script;
+    script.answer(QMessageBox::Save).chooseFile(QStringLiteral("closing"));
+    EXPECT_TRUE(win->close());
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_TRUE(script.seen[1].startsWith(QStringLiteral("QFileDialog:Save File Name")));
+    // The name without a suffix got the data files' one.
+    auto reader = makeWindow();
+    ASSERT_TRUE(reader->openDataFile(QStringLiteral("closing.vdf")));
+    EXPECT_EQ(plotTraces(reader->plotter()), onScreen);
+}
+
+TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
+{
+    addAcquisition(win->plotter(), 30, 1);
+    {
+        SCOPED_TRACE("dialog cancelled");
+        ModalScript script;
+        script.answer(QMessageBox::Save).cancel();
+        EXPECT_FALSE(win->close());
+        EXPECT_EQ(script.seen.size(), 2u);
+        EXPECT_TRUE(win->plotter().isModified());
+        EXPECT_FALSE(settingsWritten());
+    }
+    {
+        SCOPED_TRACE("file cannot be written");
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("locked")));
+        ModalScript script;
+        script.answer(QMessageBox::Save).chooseFile(QDir::current().absoluteFilePath(QStringLiteral("locked/data.vdf")));
+        bool closed = true;
+        {
+            UnwritableDir guard(QStringLiteral("locked"));
+            ASSERT_TRUE(guard.holds());
+            closed = win->close();
+        }
+        EXPECT_FALSE(closed);
+        ASSERT_EQ(script.seen.size(), 3u);
+        EXPECT_TRUE(script.seen[2].startsWith(QStringLiteral("Failed to writeNative data\nError code: Cannot ")))
+            << script.seen[2].toStdString();
+        EXPECT_TRUE(win->plotter().isModified());
+        EXPECT_FALSE(QFile::exists(QStringLiteral("locked/data.vdf")));
+    }
+}
+
+TEST_F(MainWinCloseTest, AfterAnExportNothingIsAsked)
+{
+    addAcquisition(win->plotter(), 30, 1);
+    ASSERT_TRUE(win->exportTo(QStringLiteral("exported.csv")));
+    EXPECT_FALSE(win->plotter().isModified());
+    ModalScript script;
+    EXPECT_TRUE(win->close());
+    EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+}
+
+TEST_F(MainWinCloseTest, ClosingDuringAScanStopsItAndDisconnects)
+{
+    for (const QMessageBox::StandardButton answer : {QMessageBox::Discard, QMessageBox::Save}) {
+        SCOPED_TRACE(answer == QMessageBox::Save ? "saved" : "discarded");
+        auto scanning = makeWindow();
+        connectUnit(*scanning);
+        scanning->form().runScanSpin->setValue(0);
+        scanning->form().runScanButton->click();
+        ASSERT_TRUE(scanning->isScanning());
+        ASSERT_TRUE(waitUntil([&] { return scanning->scansTaken() >= 2; }));
+        ModalScript script;
+        script.answer(answer);
+        if (answer == QMessageBox::Save)
+            script.chooseFile(QStringLiteral("scan.vdf"));
+        EXPECT_TRUE(scanning->close());
+        EXPECT_FALSE(scanning->isScanning());
+        EXPECT_FALSE(scanning->controller().connected);
+        EXPECT_FALSE(usbsim::currentBlock().run);
+        if (answer == QMessageBox::Save) {
+            // The scan ended before the save: the file holds every
+            // acquisition on screen at the close.
+            const std::vector<std::vector<double>> onScreen = plotTraces(scanning->plotter());
+            auto reader = makeWindow();
+            ASSERT_TRUE(reader->openDataFile(QStringLiteral("scan.vdf")));
+            EXPECT_EQ(plotTraces(reader->plotter()), onScreen);
+            EXPECT_FALSE(scanning->plotter().isModified());
+        }
+    }
+}
+
+TEST_F(MainWinCloseTest, ACloseDuringAPauseWaitsUntilThePauseHasEnded)
+{
+    auto scanning = makeWindow();
+    connectUnit(*scanning);
+    scanning->show();
+    scanning->form().runScanSpin->setValue(0);
+    scanning->form().runScanButton->click();
+    ASSERT_TRUE(waitUntil([&] { return scanning->scansTaken() >= 1; }));
+
+    ModalScript script;
+    script.answer(QMessageBox::Discard);
+    // Delivered while the setting's pause processes pending events.
+    bool closedInPause = true;
+    QTimer::singleShot(0, scanning.get(), [&] { closedInPause = scanning->close(); });
+    scanning->form().smplPerStepSpin->setValue(scanning->form().smplPerStepSpin->value() + 1);
+    EXPECT_FALSE(closedInPause);
+    // The pause has ended: the scan runs on and the window is still there.
+    EXPECT_TRUE(scanning->isScanning());
+    EXPECT_TRUE(scanning->isVisible());
+    EXPECT_TRUE(script.seen.empty());
+    // Then the close runs by itself.
+    EXPECT_TRUE(waitUntil([&] { return !scanning->isVisible(); }));
+    EXPECT_EQ(script.seen.size(), 1u);
+    EXPECT_FALSE(scanning->isScanning());
+    EXPECT_FALSE(scanning->controller().connected);
+}
+
+} // namespace
