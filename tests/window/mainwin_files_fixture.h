@@ -68,6 +68,15 @@ public:
     }
 };
 
+// A file name typed into an open file dialog (selectFile leaves a focused
+// name field as it is).
+inline void typeFileName(QFileDialog& dialog, const QString& fileName)
+{
+    dialog.selectFile(fileName);
+    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        edit->setText(fileName);
+}
+
 // Answers the modal dialogs that open while it lives, in order, from the
 // event loop each dialog runs. A dialog with no step left is recorded and
 // rejected, so a test never hangs on an unexpected box.
@@ -111,7 +120,7 @@ public:
                 qobject_cast<QDialog*>(w)->reject();
                 return;
             }
-            dialog->selectFile(fileName);
+            typeFileName(*dialog, fileName);
             static_cast<QDialog*>(dialog)->accept();
         });
     }
@@ -152,9 +161,16 @@ private:
                 w->close();
             return;
         }
+        // Run from a timer of its own: a step may open a further dialog
+        // (a file dialog's question about an existing file), which this
+        // poll must be free to answer.
         Step step = std::move(steps.front());
         steps.pop_front();
-        step(w);
+        QPointer<QWidget> target(w);
+        QTimer::singleShot(0, this, [step, target] {
+            if (target)
+                step(target);
+        });
     }
 
     QTimer timer;

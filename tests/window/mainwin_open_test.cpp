@@ -154,8 +154,9 @@ TEST_F(MainWinOpenTest, FilesThatCannotBeReadAreReportedWithTheSystemsReason)
         const bool readable = probe.open(QIODevice::ReadOnly);
         const QString reason = probe.errorString();
         const bool opened = win->openDataFile(QString::fromLatin1(c.name));
-        if (dropped)
+        if (dropped) {
             ASSERT_EQ(seteuid(0), 0);
+        }
         ASSERT_FALSE(readable);
         EXPECT_FALSE(opened);
         ASSERT_EQ(script.seen.size(), 1u);

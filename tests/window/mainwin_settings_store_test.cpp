@@ -174,8 +174,9 @@ TEST_F(MainWinSettingsStoreTest, AMissingFileOrGroupGivesEveryDefaultAndAnEmptyH
     for (const QByteArray& file : {QByteArray(), QByteArray("[Preferences]\nautoSave=false\n")}) {
         SCOPED_TRACE(file.isEmpty() ? "no settings file" : "no MainWin group");
         QFile::remove(QStringLiteral("veltor.ini"));
-        if (!file.isEmpty())
+        if (!file.isEmpty()) {
             ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), file));
+        }
         auto win = makeWindow();
         EXPECT_EQ(controlStates(win->form()), defaultStates());
         EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
