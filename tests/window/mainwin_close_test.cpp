@@ -77,6 +77,34 @@ TEST_F(MainWinCloseTest, SaveWritesTheDataSetUnderTheNameAskedForAndThenCloses)
     EXPECT_EQ(plotTraces(reader->plotter()), onScreen);
 }
 
+TEST_F(MainWinCloseTest, AfterSaveAsTheDataSetIsSavedUnderItsNameWithoutADialog)
+{
+    addAcquisition(win->plotter(), 30, 1);
+    {
+        ModalScript script;
+        script.chooseFile(QStringLiteral("named"));
+        win->saveAs();
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_TRUE(script.seen[0].startsWith(QStringLiteral("QFileDialog:Save As File Name")));
+    }
+    const QString name = QDir::current().absoluteFilePath(QStringLiteral("named.vdf"));
+    EXPECT_EQ(win->plotter().sessionName(), name);
+    EXPECT_EQ(win->plotter().saveDirName, name);
+    // Saved again: no dialog, the same file, one INI part and one block.
+    QFile::remove(name);
+    {
+        ModalScript script;
+        win->save();
+        EXPECT_TRUE(script.seen.empty());
+    }
+    EXPECT_TRUE(QFile::exists(name));
+    EXPECT_EQ(readAll(name).count("[DATA]"), 1);
+    // A name given without a suffix gets the data files' one.
+    EXPECT_TRUE(win->saveData(QStringLiteral("plain")));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("plain.vdf")));
+    EXPECT_EQ(win->plotter().sessionName(), QStringLiteral("plain.vdf"));
+}
+
 TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
 {
     addAcquisition(win->plotter(), 30, 1);

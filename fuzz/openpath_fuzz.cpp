@@ -1,0 +1,3 @@
+#include "OpenPathFuzzTarget.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) { return openpathfuzz::fuzzOpenPath(data, size); }

@@ -1,0 +1,54 @@
+// Replays the committed corpus of the open-path fuzz target (search, INI
+// part through the settings class, readers, install), so every input the
+// fuzzer kept, and every crash it found once fixed, runs in the ordinary
+// test suite.
+#include "../../fuzz/OpenPathFuzzTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+TEST(FuzzCorpus, OpenPath)
+{
+    const std::filesystem::path dir = std::filesystem::path(VELTOR_SOURCE_DIR) / "fuzz" / "corpus" / "openpath";
+    std::size_t replayed = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+        EXPECT_EQ(openpathfuzz::fuzzOpenPath(bytes.data(), bytes.size()), 0) << entry.path();
+        ++replayed;
+    }
+    ASSERT_GE(replayed, 10u);
+}
+
+// The seeds cover every verdict of the check the window makes first.
+TEST(FuzzCorpus, OpenPathSeedsReachEveryVersion)
+{
+    const std::filesystem::path dir = std::filesystem::path(VELTOR_SOURCE_DIR) / "fuzz" / "corpus" / "openpath";
+    std::map<DataFileCheck::Verdict, int> verdicts;
+    std::set<quint32> versions;
+    for (const char* seed : {"native13", "native12-avg17", "native12-no-ini", "legacy10", "legacy11-avginf",
+                             "native13-bad-ini", "too-old", "too-new"}) {
+        std::ifstream in(dir / seed, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(bytes.empty()) << seed;
+        const DataFileCheck check = checkDataBytes(QByteArray(bytes.data(), int(bytes.size())));
+        ++verdicts[check.verdict];
+        if (check.accepted())
+            versions.insert(check.location.version);
+    }
+    EXPECT_EQ(versions, (std::set<quint32>{10, 11, 12, 13}));
+    EXPECT_EQ(verdicts[DataFileCheck::Verdict::Native], 3);
+    EXPECT_EQ(verdicts[DataFileCheck::Verdict::AllBinary], 2);
+    EXPECT_EQ(verdicts[DataFileCheck::Verdict::BadIniPart], 1);
+    EXPECT_EQ(verdicts[DataFileCheck::Verdict::TooOld], 1);
+    EXPECT_EQ(verdicts[DataFileCheck::Verdict::TooNew], 1);
+}
