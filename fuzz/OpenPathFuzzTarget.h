@@ -64,8 +64,10 @@ inline int fuzzOpenPath(const uint8_t* data, std::size_t size)
     require(check.location.version >= OLDEST_DATA_VERSION && check.location.version <= NEWEST_DATA_VERSION);
     require(check.location.afterVersion <= qint64(size));
 
+    // Versions 10 and 11 go to the all-binary reader wherever the search
+    // found them; behind a separator it refuses them (no magic at byte 0).
     if (check.verdict == DataFileCheck::Verdict::AllBinary) {
-        require(check.location.allBinary && check.ini.isEmpty());
+        require(check.ini.isEmpty());
         const DecodedBlock decoded = decodeLegacyFile(bytes.constData(), bytes.size());
         if (decoded.ok()) {
             const LegacyAverageChoice average = legacyAverageIndex(decoded.block, AVERAGE_BOX_ITEMS);
