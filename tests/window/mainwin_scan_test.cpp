@@ -232,8 +232,9 @@ TEST_F(MainWinTest, DcBiasShiftsOnlyTheVoltages)
     // The sweep from 0 V, in steps of a whole number of DAC codes.
     EXPECT_NEAR(low[0], 0.0 - 60.0, 0.2);
     for (size_t j = 0; j < y; ++j) {
-        if (j + 1 < y)
+        if (j + 1 < y) {
             EXPECT_NEAR(low[j + 1] - low[j], 1.0, 0.1) << "point " << j;
+        }
         EXPECT_NEAR(high[j], low[j] - 15.0, 1e-9) << "point " << j;
         // Currents of the simulated sensor: microamperes.
         EXPECT_LT(std::fabs(low[y + j]), 1e-4) << "point " << j;
