@@ -55,6 +55,7 @@ public:
     static QLabel* connectionLabel(MainWin& w) { return w.connectionLabel; }
     static QStringList header(const MainWin& w) { return {w.deviceName, w.date, w.softwareVersion, w.apiVersion}; }
     static void setScanParameters(MainWin& w) { w.setScanParameters(); }
+    static void applyConnectLimits(MainWin& w) { w.applyConnectLimits(); }
 };
 
 // Notes and closes every message box the window shows while it lives, with
@@ -169,13 +170,13 @@ protected:
     // counts every acquisition of a session.
     void build()
     {
+        catcher = std::make_unique<MessageCatcher>([this] { return scanning(); });
         window = std::make_unique<MainWin>();
         window->show();
         window->findChild<QCheckBox*>(QStringLiteral("autoSaveBox"))->setChecked(false);
         window->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
         // The manual layout: a scan start keeps the sweep the boxes hold.
         ui().actionAdvanced->setChecked(true);
-        catcher = std::make_unique<MessageCatcher>([this] { return scanning(); });
     }
     // Builds, connects and leaves a valid grid 2 sweep of `points` steps.
     void buildConnected(int points = 30)
