@@ -76,8 +76,14 @@ TEST_F(MainWinTest, ConnectAdaptsTheWindowToTheUnit)
     EXPECT_EQ(rangeOf(ui().dcBiasSpin), (Range{60.0, 400.0}));
     EXPECT_EQ(ui().energyResolutionSpin->minimum(), 0.2);
     EXPECT_EQ(ui().ionEnergyRangeSpin->maximum(), 400.0 - ui().dcBiasSpin->value());
-    // Every setting reached the unit: the window's averaging, for one.
-    EXPECT_EQ(usbsim::currentBlock().sampleCount, unsigned(ui().smplPerStepSpin->value()));
+    // Every setting reaches a unit connected anew: the window's averaging,
+    // for one, changed while disconnected.
+    ui().connectButton->click();
+    ASSERT_FALSE(cntrl().connected);
+    ui().smplPerStepSpin->setValue(ui().smplPerStepSpin->value() + 8);
+    ui().connectButton->click();
+    ASSERT_TRUE(cntrl().connected);
+    EXPECT_EQ(cntrl().iv_samples, unsigned(ui().smplPerStepSpin->value()));
 }
 
 TEST_F(MainWinTest, SecondVariantTakesGridTwoFromTheThirdChannel)
