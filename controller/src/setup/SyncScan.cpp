@@ -45,6 +45,10 @@ int RaftonCntrl::setSyncScanParameters(double& timeRes, unsigned& acqStart, unsi
         syncFreq = scanSyncFreq;
     }
     const SyncWindow w = computeSyncWindow({timeRes, acqStart, acqEnd, syncDelay, trmAvgOn, syncFreq});
+    if (w.nonFinite) {
+        RAFTON_LOG(LOG_ERROR, "Failed to set sync scan parameters -> %s is not a finite number\n", w.nonFinite);
+        return 0;
+    }
     if (w.refused) {
         RAFTON_LOG(LOG_ERROR, "Acquisition window [%u %u] ends at or before its start\n", acqStart, acqEnd);
         return 0;

@@ -33,6 +33,7 @@ struct SyncWindowRequest {
 };
 
 struct SyncWindow {
+    const char* nonFinite = nullptr; // "timeRes" when it is no finite number; nothing computed
     bool refused = false;   // the window ends at or before its start
     uint8_t smplMult = 24;
     uint8_t smplDiv = 0;
