@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/MsgLogger.h"
 #include "core/RaftonCntrlDefaults.h"
+#include "stream/FifoStream.h"
 #include "usbmodule.h"
 
 #include <cstring>
@@ -70,6 +71,9 @@ RaftonCntrl::RaftonCntrl()
 
 RaftonCntrl::~RaftonCntrl()
 {
+    // A read on another thread ends on a stop before anything is freed; with
+    // none running the unit and the module are left as they are.
+    endRunningRead(*this);
     delete[] dataBuf;
     delete[] avgBuf;
     delete[] vTable;

@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/MsgLogger.h"
 #include "link/ModuleNames.h"
+#include "stream/FifoStream.h"
 #include "usbmodule.h"
 
 #include <cstdio>
@@ -289,7 +290,9 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
 
 int RaftonCntrl::disconnect()
 {
-    const bool wasConnected = connected;
+    // A read on another thread is stopped and has returned before the
+    // buffers and the module go.
+    const bool wasConnected = disconnectFromReads(*this);
     delete[] dataBuf;
     delete[] avgBuf;
     delete[] vTable;
@@ -299,7 +302,6 @@ int RaftonCntrl::disconnect()
     scanSamplesAcquired = 0;
 
     resetModuleIdentity(*this);
-    connected = false;
     i2cMemValid = false;
     resetCalibrationImage(*this);
 
