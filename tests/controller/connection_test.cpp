@@ -193,6 +193,88 @@ TEST_F(ConnectionTest, DiscoveryChoosesTheFirstModuleWithAValidRecord)
     EXPECT_STREQ(c->qDevName, "QUSB-0-L");
 }
 
+// One read of the scan running on obj, as the acquisition thread makes it.
+int readOneScan(RaftonCntrl& obj)
+{
+    double* data = nullptr;
+    unsigned x = 0, y = 0, acqStart = 0, time = 0;
+    double timeRes = 0;
+    return obj.getDataFromOneScan(data, x, y, timeRes, acqStart, time, true);
+}
+
+// A second controller object's discovery passes by the module the first
+// holds: it neither opens nor closes it, so the first's scan goes on.
+TEST_F(ConnectionTest, SecondObjectsConnectLeavesTheFirstsScanAlone)
+{
+    usbsim::ModuleIdentity a, b;
+    a.name = "QUSB-0";
+    b.name = "QUSB-1";
+    usbsim::setModules({a, b});
+    ASSERT_EQ(c->connectTo(false), 1);
+    ASSERT_STREQ(c->qDevName, "QUSB-0");
+    ASSERT_EQ(c->startScan(), 1);
+    ASSERT_EQ(readOneScan(*c), 1);
+    const uint32_t firstHandle = c->qHandle;
+
+    usbsim::clearJournal();
+    auto second = std::make_unique<RaftonCntrl>();
+    ASSERT_EQ(second->connectTo(false), 1);
+    EXPECT_STREQ(second->qDevName, "QUSB-1");
+    for (const auto& e : usbsim::journal()) {
+        EXPECT_FALSE(e.op == Op::Open && e.text == "QUSB-0");
+        EXPECT_FALSE(e.op == Op::Close && e.handle == firstHandle);
+    }
+    EXPECT_EQ(usbsim::handleOf("QUSB-0"), firstHandle);
+    EXPECT_EQ(readOneScan(*c), 1);
+    EXPECT_TRUE(usbsim::currentBlock("QUSB-0").run);
+
+    ASSERT_EQ(second->disconnect(), 1);
+    ASSERT_EQ(c->disconnect(), 1);
+}
+
+TEST_F(ConnectionTest, SecondObjectFindsNoFreeModuleWithItsUsualLine)
+{
+    ASSERT_EQ(c->connectTo(false), 1);
+    ASSERT_EQ(c->startScan(), 1);
+    auto second = std::make_unique<RaftonCntrl>();
+    LogWatch log;
+    EXPECT_EQ(second->connectTo(false), 0);
+    EXPECT_TRUE(log.contains("None of Veltor devices are found to be connected to USB.\n"));
+    EXPECT_EQ(usbsim::handleOf("QUSB-0"), c->qHandle);
+    EXPECT_EQ(readOneScan(*c), 1);
+
+    // Once the first has let go, the module is found again.
+    ASSERT_EQ(c->disconnect(), 1);
+    EXPECT_EQ(second->connectTo(false), 1);
+    EXPECT_STREQ(second->qDevName, "QUSB-0");
+    second->disconnect();
+}
+
+// Objects that name their own modules keep working side by side; a module
+// left open by a destroyed object is free for discovery again.
+TEST_F(ConnectionTest, ObjectsNamingTheirOwnModulesWorkSideBySide)
+{
+    usbsim::ModuleIdentity a, b;
+    a.name = "QUSB-0";
+    b.name = "QUSB-1";
+    usbsim::setModules({a, b});
+    char name0[] = "QUSB-0", name1[] = "QUSB-1";
+    auto second = std::make_unique<RaftonCntrl>();
+    ASSERT_EQ(c->connectTo(name0, false, true), 1);
+    ASSERT_EQ(second->connectTo(name1, false, true), 1);
+    ASSERT_EQ(c->startScan(), 1);
+    ASSERT_EQ(second->startScan(), 1);
+    EXPECT_EQ(readOneScan(*c), 1);
+    EXPECT_EQ(readOneScan(*second), 1);
+
+    second.reset();  // leaves QUSB-1 open, held by nobody
+    auto third = std::make_unique<RaftonCntrl>();
+    ASSERT_EQ(third->connectTo(false), 1);
+    EXPECT_STREQ(third->qDevName, "QUSB-1");
+    EXPECT_EQ(readOneScan(*c), 1);
+    third->disconnect();
+}
+
 TEST_F(ConnectionTest, NoModuleAttached)
 {
     usbsim::setModules({});

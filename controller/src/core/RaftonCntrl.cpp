@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/MsgLogger.h"
 #include "core/RaftonCntrlDefaults.h"
+#include "link/OpenModules.h"
 #include "stream/FifoStream.h"
 #include "usbmodule.h"
 
@@ -74,6 +75,8 @@ RaftonCntrl::~RaftonCntrl()
     // A read on another thread ends on a stop before anything is freed; with
     // none running the unit and the module are left as they are.
     endRunningRead(*this);
+    // A module left open is no longer held by anyone.
+    releaseModules(this);
     delete[] dataBuf;
     delete[] avgBuf;
     delete[] vTable;

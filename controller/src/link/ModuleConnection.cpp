@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/MsgLogger.h"
 #include "link/ModuleNames.h"
+#include "link/OpenModules.h"
 #include "stream/FifoStream.h"
 #include "usbmodule.h"
 
@@ -74,6 +75,8 @@ bool RaftonCntrl::findVeltorDevice(char*& name, bool& recognized)
     const char* lastOpened = nullptr;
     for (const char* candidate : names) {
         recognized = false;
+        if (heldByOther(candidate, this))
+            continue;
         if (QuickUsbOpen(&qHandle, candidate)) {
             lastOpened = candidate;
             recognized = readRaftonConfigParameters() == 1;
@@ -164,6 +167,7 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
         RAFTON_LOG(LOG_ERROR, "Cannot open device: %s\n", shownName);
         return fail();
     }
+    holdModule(name, this);
     std::memset(qDevName, 0, sizeof qDevName);
     std::strncpy(qDevName, name, 8);
 
@@ -320,6 +324,7 @@ int RaftonCntrl::disconnect()
 
     const bool closed = QuickUsbClose(qHandle) != 0;
     qHandle = 0;
+    releaseModules(this);
     if (!closed) {
         RAFTON_LOG(LOG_ERROR, "Failed to properly close QuickUSB connection to Rafton\n");
         return 0;
