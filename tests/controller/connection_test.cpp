@@ -644,6 +644,28 @@ TEST_F(ConnectionTest, NameListIsParsedWithinItsBuffer)
     EXPECT_TRUE(rafton::moduleNames(list, 0).empty());
 }
 
+// abortAll raised before a load ends that load at once; the load takes the
+// abort down, so the one after it runs through.
+TEST_F(ConnectionTest, AbortRaisedBeforeTheLoadEndsIt)
+{
+    ASSERT_TRUE(QuickUsbOpen(&c->qHandle, "QUSB-0"));
+    EXPECT_EQ(c->abortAll(), 1);
+    EXPECT_FALSE(c->programFPGA("KV347.rbf"));
+    EXPECT_EQ(usbsim::callCount(Op::WriteFpgaData), 0u);
+    EXPECT_FALSE(c->abortFlag.load());
+    EXPECT_TRUE(c->programFPGA("KV347.rbf"));
+    EXPECT_EQ(usbsim::fpgaBitstream(), FIRST_VARIANT_IMAGE);
+
+    // Raised before a connect, it ends the connect's load.
+    QuickUsbClose(c->qHandle);
+    c->qHandle = 0;
+    EXPECT_EQ(c->abortAll(), 1);
+    LogWatch log;
+    EXPECT_EQ(c->connectTo(false), 0);
+    EXPECT_TRUE(log.contains("Failed to program FPGA\n"));
+    EXPECT_EQ(c->connectTo(false), 1);
+}
+
 TEST_F(ConnectionTest, ProgramFpgaPassesTheFileUnchanged)
 {
     ASSERT_TRUE(QuickUsbOpen(&c->qHandle, "QUSB-0"));

@@ -102,7 +102,12 @@ int RaftonCntrl::getDevNames(char* buf, unsigned long len)
 
 bool RaftonCntrl::programFPGA(const char* path)
 {
-    abortFlag = false;
+    // An abort raised before the load ends it as well; each load takes the
+    // flag down when it is over.
+    struct TakeAbort {
+        std::atomic<bool>& flag;
+        ~TakeAbort() { flag = false; }
+    } takeAbort{abortFlag};
     if (!QuickUsbStartFpgaConfiguration(qHandle)) {
         RAFTON_LOG(LOG_ERROR, "Failed to initialize FPGA configuration\n");
         return false;

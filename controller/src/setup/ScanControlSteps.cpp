@@ -44,7 +44,7 @@ LockWait waitForSyncLock(RaftonCntrl& c, bool endOnStop)
             return LockWait::Locked;
         if (wallSeconds() - noted > LOCK_WAIT_SECONDS)
             return LockWait::NotLocked;
-        if (endOnStop && c.stopRequested)
+        if ((endOnStop && c.stopRequested) || c.stopsWaiting > 0)
             return LockWait::StopRequested;
         sleepMs(LOCK_POLL_MS);
     }

@@ -46,7 +46,9 @@ bool restartAfterSetup(RaftonCntrl& c, bool clearFifo, const char* failText);
 
 enum class LockWait { Locked, NotLocked, ReadFailed, StopRequested };
 // Reads the block back until the FPGA reports the lock or the time is up
-// (up to 5 s). With endOnStop a raised stop request ends the wait early.
+// (up to 5 s). A stopScan waiting for cfgMutex ends the wait early, so a
+// caller holding the lock never keeps a stop waiting for seconds; with
+// endOnStop any raised stop request does (one that has returned included).
 LockWait waitForSyncLock(RaftonCntrl& c, bool endOnStop);
 // Fills vTable with the set voltage of each of `steps` sweep steps from the
 // lead channel's codes (channel c on the second variant, else a), growing it
