@@ -43,6 +43,7 @@ protected:
         c.reset();
         clock.reset(); // before the new one: a clock's end restores the system clock
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         clock = std::make_unique<FakeClock>();
         c = std::make_unique<RaftonCntrl>();

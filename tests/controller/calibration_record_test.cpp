@@ -78,6 +78,7 @@ protected:
     void SetUp() override
     {
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         c = std::make_unique<RaftonCntrl>();
         ASSERT_TRUE(QuickUsbOpen(&c->qHandle, "QUSB-0"));

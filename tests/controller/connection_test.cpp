@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         writeFile("KV347.rbf", FIRST_VARIANT_IMAGE);
         writeFile("KV358.rbf", SECOND_VARIANT_IMAGE);

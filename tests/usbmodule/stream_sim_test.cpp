@@ -64,6 +64,7 @@ protected:
     void SetUp() override
     {
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         char names[64] = {};
         ASSERT_TRUE(QuickUsbFindModules(names, sizeof names));
