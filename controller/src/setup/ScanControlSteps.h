@@ -16,7 +16,12 @@
 //   run_en set until the next startScan.
 // - readInProgress is set by a reading call, under cfgMutex, before its first
 //   bulk read and cleared when it returns; getScanResources then hands out
-//   the stored estimate and never reads the block back.
+//   the stored estimate and never reads the block back. disconnect and the
+//   destructor stop a running read and wait for it to return before the
+//   module closes or a buffer is freed (stream/FifoStream.h).
+// - stopsWaiting counts stopScan calls between raising the stop and
+//   returning; the lock wait, which runs under cfgMutex, ends while one
+//   waits.
 // - vTable (iv_steps used entries), avgSweeps, trmAvg and trmAvgGroup are
 //   written only by set-up members and startScan, which run while no read
 //   runs; a reader takes them at its start. The one exception: the unit
