@@ -127,10 +127,11 @@ TEST_F(EndToEnd, SynchronisedFeatureSitsInItsFrameAndMovesWithTheDelay)
                         12 * c->cal_adc_i[0][1])
                 << "frame " << f << " delay " << delay;
         }
-        // Where the pulse ends, the current at 24 V drops by a third of the ions.
+        // Where the pulse ends, the (negative) current at 24 V rises by a
+        // third of the ions.
         unsigned edge = x;
         for (unsigned f = 1; f < x; ++f)
-            if (data[(f - 1) * 2 * y + y + probe] - data[f * 2 * y + y + probe] > 0.3 * physics.ionCurrent) {
+            if (data[f * 2 * y + y + probe] - data[(f - 1) * 2 * y + y + probe] > 0.3 * physics.ionCurrent) {
                 edge = f;
                 break;
             }

@@ -52,11 +52,12 @@ TEST_F(OneScan, FreeScanInVoltsAndAmperes)
         const double amps = usbsim::collectorCurrent(physics, volts, -1.0);
         EXPECT_NEAR(data[y + j], amps, 6 * physics.adcIPair[0][1]) << "within a few ADC codes, point " << j;
     }
-    // The distribution's two steps: most current below the first peak,
-    // about half between them, almost none above the second.
-    EXPECT_GT(data[y + 0], 0.8 * physics.ionCurrent);
-    EXPECT_NEAR(data[y + 14], 0.5 * physics.ionCurrent, 0.05 * physics.ionCurrent); // 38 V
-    EXPECT_LT(data[y + 39], 0.05 * physics.ionCurrent);
+    // The distribution's two steps, read through the inverting front end:
+    // most of the ion current, negative, below the first peak, about half
+    // between them, almost none above the second.
+    EXPECT_LT(data[y + 0], -0.8 * physics.ionCurrent);
+    EXPECT_NEAR(data[y + 14], -0.5 * physics.ionCurrent, 0.05 * physics.ionCurrent); // 38 V
+    EXPECT_GT(data[y + 39], -0.05 * physics.ionCurrent);
 
     c->vFromAdc = true;
     ASSERT_EQ(scan(), 1);

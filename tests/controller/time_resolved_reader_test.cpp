@@ -46,9 +46,10 @@ TEST_F(TimeResolvedReader, OnePassBinsFollowThePulseAndTheDelay)
                 ASSERT_NEAR(current(t, j), expectedCurrentCode(code, after), 10.0) << "row " << t << " point " << j;
                 ASSERT_NEAR(voltage(t, j), expectedVoltageCode(code), 5.0);
             }
-        // The pulse lifts the 35 V point: the frames inside it stand out.
+        // The pulse lifts the ions past the 35 V point, so its current reads
+        // further below zero: the frames inside the pulse stand out.
         const unsigned inside = delay == 0 ? 100 : 50, outside = delay == 0 ? 500 : 150;
-        EXPECT_GT(current(inside, 0) - current(outside, 0), 1000.0) << delay;
+        EXPECT_GT(current(outside, 0) - current(inside, 0), 1000.0) << delay;
     }
 }
 
@@ -62,7 +63,7 @@ TEST_F(TimeResolvedReader, FourPassesGiveQuarterMicrosecondFrames)
     // The pulse ends 300 us after the edge: frame 1200 at 0.25 us a frame.
     EXPECT_NEAR(current(1190, 0), expectedCurrentCode(1400, 10.0), 10.0);
     EXPECT_NEAR(current(1210, 0), expectedCurrentCode(1400, 900.0), 10.0);
-    EXPECT_GT(current(1199, 0) - current(1201, 0), 1000.0);
+    EXPECT_GT(current(1201, 0) - current(1199, 0), 1000.0) << "the negative current rises as the pulse ends";
 }
 
 TEST_F(TimeResolvedReader, GroupsWithARemainderRowAndSweepAverage)
@@ -74,7 +75,9 @@ TEST_F(TimeResolvedReader, GroupsWithARemainderRowAndSweepAverage)
     run();
     ASSERT_EQ(read(), 1);
     ASSERT_EQ(x, 249u);
-    // Row t groups the slots 2 + 4t .. 5 + 4t us after the edge.
+    // Row t groups the slots 2 + 4t .. 5 + 4t us after the edge. Rows 70 to
+    // 76 lie on the pulse's trailing edge (300 us), where a group's mean
+    // depends on the edge's shape rather than on one instant: left out.
     for (unsigned t = 0; t + 1 < x; t += 7) {
         if (t < 70 || t > 76) {
             EXPECT_NEAR(current(t, 3), expectedCurrentCode(1400 + 1200, 3.5 + 4 * t), 4.0) << t;
@@ -172,7 +175,8 @@ TEST_F(TimeResolvedReader, SweepFaultsAreRecoveredWithANewLock)
         }
         EXPECT_NE(log.find("error #0 happened in iteration #0 with code " + std::to_string(k.code) + "\n"),
                   std::string::npos)
-            << k.name << "\n" << log;
+            << k.name << "\n"
+            << log;
         const auto blocks = blocksWritten();
         ASSERT_GE(blocks.size(), 2u);
         EXPECT_EQ(blocks.front(), std::make_pair(false, true)) << k.name;
@@ -215,7 +219,7 @@ class StopOnWallClock final : public rafton::Clock {
 public:
     explicit StopOnWallClock(std::function<void()> stop) : stop_(std::move(stop)) { rafton::setClock(this); }
     ~StopOnWallClock() override { rafton::setClock(nullptr); }
-    void sleepMs(unsigned) override {}
+    void sleepMs(unsigned) override { }
     uint32_t tickMs() override { return 0; }
     std::time_t wallSeconds() override
     {
@@ -283,6 +287,5 @@ TEST(ConfigEcho, ReadBackKeepsTheHostConfigurationAndLogsDifferences)
     EXPECT_EQ(c.iv_steps, 8);
     EXPECT_EQ(c.sync_frq8, 1234u);
     EXPECT_EQ(c.sync_delay, 0x312345u);
-    EXPECT_NE(logText().substr(before).find("Unit echoed sync_smpl_mult = 0, host copy 6 kept\n"),
-              std::string::npos);
+    EXPECT_NE(logText().substr(before).find("Unit echoed sync_smpl_mult = 0, host copy 6 kept\n"), std::string::npos);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Acquisitions of a retarding field analyser in front of an RF-biased
-// sheath: two ion populations a few tens of volts apart, so the collector
-// current falls in two steps and dI/dV shows two peaks. In a time-resolved
-// acquisition the peaks move over the period, as in a pulsed plasma.
+// sheath: two ion populations a few tens of volts apart. The unit reads the
+// collected ion current through an inverting amplifier, so the current is
+// negative and rises to zero in two steps, and dI/dV shows two peaks pointing
+// up. In a time-resolved acquisition the peaks move over the period, as in a
+// pulsed plasma.
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +18,7 @@ struct SyntheticScan {
     double lowPeakV = 25.0;  // ion energies per charge [V]
     double highPeakV = 55.0;
     double widthV = 3.0;
-    double currentA = 2.0e-6;  // collector current below both steps [A]
+    double currentA = 2.0e-6;  // ion current collected below both steps [A], read as -currentA
     double lowShare = 0.45;
     double swingV = 6.0;       // peak movement over the period [V]
     double noiseA = 0.0;       // noise amplitude [A]
@@ -47,7 +49,7 @@ inline std::vector<double> makeScan(const SyntheticScan& s)
             const double passLow = 0.5 * std::erfc((v - low) / (std::sqrt(2.0) * s.widthV));
             const double passHigh = 0.5 * std::erfc((v - high) / (std::sqrt(2.0) * s.widthV));
             voltages[i] = v;
-            currents[i] = s.scale * (s.currentA * (s.lowShare * passLow + (1.0 - s.lowShare) * passHigh) +
+            currents[i] = s.scale * (-s.currentA * (s.lowShare * passLow + (1.0 - s.lowShare) * passHigh) +
                                      s.noiseA * noise());
         }
     }

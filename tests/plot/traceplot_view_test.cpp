@@ -280,7 +280,8 @@ TEST_F(TracePlotView, SwitchingToFixedFreezesTheViewAndShowsIt)
     const auto bottom = limits(QwtPlot::xBottom);
     const auto left = limits(QwtPlot::yLeft);
     const auto right = limits(QwtPlot::yRight);
-    ASSERT_LT(left.min, 0.0) << "the falling current gives a negative derivative";
+    ASSERT_GT(left.max, 0.0) << "the rising current gives a positive derivative";
+    ASSERT_LT(right.min, 0.0) << "the collector current reads negative";
 
     dialogChild<QCheckBox>("autoScaleBox")->setChecked(false);
     expectLimits(limits(QwtPlot::xBottom), bottom.min, bottom.max, "bottom");
@@ -347,13 +348,15 @@ TEST_F(TracePlotView, ZoomModeFreezesAxesButNotCurves)
     bigger.scale = 3.0;
     add(bigger);
     expectLimits(limits(QwtPlot::yRight), right.min, right.max, "frozen");
+    // The collector current reads negative: the larger acquisition reaches
+    // further down.
     const QwtPlotCurve* current = attached()["I[0]"];
-    double highest = -1;
+    double lowest = 1;
     for (size_t i = 0; i < current->dataSize(); ++i)
-        highest = std::max(highest, current->sample(i).y());
-    EXPECT_GT(highest, right.max * 2) << "curves follow the new acquisition";
+        lowest = std::min(lowest, current->sample(i).y());
+    EXPECT_LT(lowest, right.min * 2) << "curves follow the new acquisition";
     plot->setZoomMode(false);
-    EXPECT_DOUBLE_EQ(limits(QwtPlot::yRight).max, 3 * right.max);
+    EXPECT_DOUBLE_EQ(limits(QwtPlot::yRight).min, 3 * right.min);
 }
 
 TEST_F(TracePlotView, FramePanelOnlyForTimeResolvedData)
@@ -548,8 +551,8 @@ TEST_F(TracePlotView, SmartEnvelopeSpansEveryStoredTrace)
     add(scan);
     const TraceRanges& big = plot->traceStore().ranges(1);
     const TraceRanges& newest = plot->traceStore().ranges(0);
-    ASSERT_GT(big.max_I, newest.max_I);
-    expectLimits(limits(QwtPlot::yRight), std::min(big.min_I, newest.min_I), big.max_I, "current");
+    ASSERT_LT(big.min_I, newest.min_I) << "the collector current reads negative";
+    expectLimits(limits(QwtPlot::yRight), big.min_I, std::max(big.max_I, newest.max_I), "current");
     expectLimits(limits(QwtPlot::yLeft), std::min(big.min_dI, newest.min_dI),
                  std::max(big.max_dI, newest.max_dI), "derivative");
 }

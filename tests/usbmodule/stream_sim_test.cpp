@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -74,7 +75,7 @@ protected:
 
     // A block in the unit's wire layout, built by hand.
     void write(bool run, bool clear, unsigned steps = 8, unsigned samples = 32, bool sync = false,
-               unsigned vaStart = 400, unsigned vaInc = 80)
+               unsigned vaStart = 400, unsigned vaInc = 80, unsigned nextStepDelayUs = 200)
     {
         uint8_t p[64] = {};
         p[3] = static_cast<uint8_t>((sync ? 2 : 0) | 8 | (run ? 16 : 0)); // gain on
@@ -87,8 +88,10 @@ protected:
         p[11] = 1000 >> 8;
         p[12] = 1000 & 0xFF;
         p[13] = 1000 >> 8;
-        p[14] = 200;
+        p[14] = nextStepDelayUs & 0xFF;
+        p[15] = (nextStepDelayUs >> 8) & 0xFF;
         p[16] = 4;
+        p[17] = (nextStepDelayUs >> 16) & 0x0F;
         p[19] = 24;
         p[28] = vaInc & 0xFF;
         p[29] = (vaInc >> 8) & 0x1F;
@@ -109,6 +112,31 @@ protected:
 
     UsbModuleHandle h = 0;
 };
+
+// The current words of one sweep in amperes (range 0), per point of the
+// sweep and per sample: in a free-running sweep the samples of a point, in a
+// synchronised one its time bins.
+std::vector<std::vector<double>> currents(const std::vector<uint16_t>& sweep, unsigned steps, bool synchronised,
+                                          const usbsim::StreamPhysics& phys)
+{
+    const std::size_t head = synchronised ? 2 : 0;
+    const std::size_t perPoint = (sweep.size() - head - 2) / steps / 2;
+    std::vector<std::vector<double>> out(steps);
+    for (unsigned j = 0; j < steps; ++j)
+        for (std::size_t q = 0; q < perPoint; ++q) {
+            const int16_t code = static_cast<int16_t>(sweep[head + (2 * j + 1) * perPoint + q]);
+            out[j].push_back(phys.adcIPair[0][0] + phys.adcIPair[0][1] * code);
+        }
+    return out;
+}
+
+double mean(const std::vector<double>& v)
+{
+    double sum = 0;
+    for (double x : v)
+        sum += x;
+    return sum / v.size();
+}
 
 } // namespace
 
@@ -196,14 +224,30 @@ TEST_F(StreamSim, StoppedUnitSendsZeroWordsAndAStopMidSweepClosesIt)
 
 TEST_F(StreamSim, PacedUnitPadsWithEmptyPacketsWhileRunning)
 {
+    // Ten steps of one sample, each after 1.05 s of settling: a sweep of 22
+    // words takes 10.5 s. However long the machine takes between the block
+    // and the read, the read finds at most the few words measured by then
+    // and pads the rest of its 65536 words with empty packets.
     usbsim::setInstantPacing(false);
-    write(true, true, 10, 20000); // 0.4 s a sweep: only its first packets are ready at once
+    const auto before = std::chrono::steady_clock::now();
+    write(true, true, 10, 1, false, 400, 80, 0xFFFFF);
     const auto words = read(65536);
+    const double elapsedUs =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count();
     std::size_t end = 0;
-    packets(words, &end);
+    const auto list = packets(words, &end);
     ASSERT_LT(end, words.size());
     for (std::size_t k = end; k < words.size(); ++k)
         ASSERT_EQ(words[k], 0x4000) << k;
+
+    // The unit hands out no word before it has measured it: within a sweep
+    // its words are due in proportion to the time gone by.
+    const double sweepUs = 10.0 * (4 + 2 * 1 + 0xFFFFF);
+    const double sweepWords = 2 * 10 * 1 + 2;
+    std::size_t measured = 0;
+    for (const Packet& p : list)
+        measured += p.words.size();
+    EXPECT_LE(measured, sweepWords * elapsedUs / sweepUs) << "after " << elapsedUs << " us";
 }
 
 TEST_F(StreamSim, ClearFifoStartsAfreshAtASweepBoundary)
@@ -303,4 +347,73 @@ TEST_F(StreamSim, CapturedSweepsMatchTheStreamOfTheSameBlock)
     ASSERT_EQ(captured.size(), 2u);
     EXPECT_EQ(captured[0].size(), 2u + 2 * 3 * 996 + 2);
     EXPECT_EQ(captured[0][0] | (captured[0][1] << 16), 192000);
+}
+
+// The collector sits behind an inverting current amplifier: collected ions
+// read as a negative current that rises through each peak of the
+// distribution to about zero above the highest ion energy, so dI/dV of the
+// reported current is the (positive) distribution. Sweeps of 0 to 100 V.
+TEST_F(StreamSim, CurrentReadsNegativeAndRisesWithTheRetardingVoltage)
+{
+    struct Case {
+        const char* name;
+        bool synchronised;
+        unsigned steps, samples, vaInc;
+    } cases[] = {{"time-averaged", false, 51, 32, 80}, {"synchronised", true, 26, 0xFFFFF, 160}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        SetUp();
+        usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, false, 192000});
+        const usbsim::StreamPhysics phys = usbsim::streamPhysics();
+        write(true, true, k.steps, k.samples, k.synchronised, 0, k.vaInc);
+        const auto all = sweeps(packets(read(200000)));
+        ASSERT_GE(all.size(), 2u);
+        const double code = phys.adcIPair[0][1];
+        for (const auto& sweep : all) {
+            const auto amps = currents(sweep, k.steps, k.synchronised, phys);
+            const std::size_t n = amps[0].size();
+            ASSERT_GE(n, k.synchronised ? 900u : 32u);
+            // Noise bounds: offset and six sigma of one word; six sigma of
+            // the difference of two words and of two points' means.
+            const double above = (phys.currentOffsetCodes + 6 * phys.currentNoiseCodes) * code;
+            const double wordDip = 6 * phys.currentNoiseCodes * std::sqrt(2.0) * code;
+            const double meanDip = wordDip / std::sqrt(double(n));
+            for (unsigned j = 0; j < k.steps; ++j) {
+                for (std::size_t q = 0; q < n; ++q)
+                    ASSERT_LE(amps[j][q], above) << "point " << j << " sample " << q;
+                if (j == 0)
+                    continue;
+                ASSERT_GE(mean(amps[j]) - mean(amps[j - 1]), -meanDip) << "point " << j;
+                // A time bin lies at the same moment of the period at every point.
+                for (std::size_t q = 0; k.synchronised && q < n; ++q)
+                    ASSERT_GE(amps[j][q] - amps[j - 1][q], -wordDip) << "time bin " << q << ", point " << j;
+            }
+            // Every ion collected at 0 V, none above both peaks.
+            EXPECT_NEAR(mean(amps.front()), -phys.ionCurrent, 0.01 * phys.ionCurrent);
+            EXPECT_NEAR(mean(amps.back()), phys.currentOffsetCodes * code, 2 * code);
+            if (!k.synchronised) {
+                EXPECT_NEAR(mean(amps[19]), -0.5 * phys.ionCurrent, 0.02 * phys.ionCurrent)
+                    << "38 V, between the peaks";
+            }
+        }
+    }
+}
+
+TEST_F(StreamSim, ACollectedCurrentBeyondTheRangeSaturatesAtNegativeFullScale)
+{
+    usbsim::StreamPhysics phys = usbsim::streamPhysics();
+    phys.ionCurrent = 2.5 * phys.fullScale[0];
+    usbsim::setStreamPhysics(phys);
+    write(true, true, 51, 32, false, 0, 80);
+    const auto all = sweeps(packets(read(20000)));
+    ASSERT_FALSE(all.empty());
+    const double code = phys.adcIPair[0][1];
+    const auto amps = currents(all.front(), 51, false, phys);
+    const double rail = -phys.fullScale[0] + phys.currentOffsetCodes * code;
+    for (unsigned j = 0; j < 51; ++j)
+        for (double a : amps[j])
+            ASSERT_GE(a, rail - 6 * phys.currentNoiseCodes * code) << "point " << j;
+    EXPECT_NEAR(mean(amps.front()), rail, 2 * code) << "0 V: every ion, clipped at the rail";
+    EXPECT_NEAR(mean(amps[19]), rail, 2 * code) << "38 V: half the ions still exceed the range";
+    EXPECT_NEAR(mean(amps.back()), phys.currentOffsetCodes * code, 2 * code) << "above the peaks: about zero";
 }

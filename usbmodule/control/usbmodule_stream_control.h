@@ -27,8 +27,8 @@ struct StreamPhysics {
     double dacPair[2] = {0.0, 40.0};    // DAC code = gain * volts + offset
     double adcVPair[2] = {0.0, 0.01};   // volts = gain * code + offset
     double adcIPair[4][2] = {{0.0, 2e-10}, {0.0, 2e-9}, {0.0, 8e-9}, {0.0, 8e-8}}; // amperes = gain * code + offset
-    double fullScale[4] = {6e-6, 6e-5, 2.4e-4, 2.4e-3}; // A; the amplifier saturates there
-    double ionCurrent = 4e-6;           // A, every ion that reaches the collector at 0 V
+    double fullScale[4] = {6e-6, 6e-5, 2.4e-4, 2.4e-3}; // A; the amplifier saturates at plus and minus these
+    double ionCurrent = 4e-6;           // A, every ion that reaches the collector at 0 V (magnitude)
     IonPeak peaks[2] = {{20.0, 3.0, 0.5}, {55.0, 3.0, 0.5}};
     double currentNoiseCodes = 2.0;     // Gaussian sigma of the current words
     double voltageNoiseCodes = 1.0;
@@ -42,7 +42,10 @@ struct StreamPhysics {
 };
 
 // Collector current (A) at retarding voltage volts, usAfterEdge
-// microseconds after the rising TTL edge (negative: free-running, no pulse).
+// microseconds after the rising TTL edge (negative: free-running, no pulse),
+// as the unit's inverting front end presents it to the ADC: minus the ion
+// current that passes the retarding grid, so -ionCurrent below both peaks,
+// rising through each peak to about zero above the highest ion energy.
 USBMODULE_API double collectorCurrent(const StreamPhysics& physics, double volts, double usAfterEdge);
 // The retarding voltage a DAC code of the lead channel gives.
 USBMODULE_API double leadVolts(const StreamPhysics& physics, unsigned code);

@@ -8,14 +8,16 @@ namespace usbsim {
 double collectorCurrent(const StreamPhysics& physics, double volts, double usAfterEdge)
 {
     const bool pulse = usAfterEdge >= 0.0 && usAfterEdge < physics.pulseUs;
-    double current = 0.0;
+    double collected = 0.0;
     for (const IonPeak& peak : physics.peaks) {
         const double energy = peak.energy + (pulse ? physics.pulseShift : 0.0);
         // Ions pass the retarding grid when their energy per charge exceeds it.
         const double passing = 0.5 * std::erfc((volts - energy) / (peak.width * std::sqrt(2.0)));
-        current += physics.ionCurrent * peak.share * passing;
+        collected += physics.ionCurrent * peak.share * passing;
     }
-    return current;
+    // The collector feeds an inverting current amplifier, so the ADC sees the
+    // ion current negative; it rises to zero once every ion is turned back.
+    return -collected;
 }
 
 double leadVolts(const StreamPhysics& physics, unsigned code)
@@ -76,6 +78,8 @@ public:
     }
     uint16_t current(double amperes)
     {
+        // The amplifier saturates at the range's full scale; collected ions
+        // drive it towards the negative end.
         const double full = p_.fullScale[range_];
         amperes = std::min(full, std::max(-full, amperes));
         return adcWord((amperes - p_.adcIPair[range_][0]) / p_.adcIPair[range_][1] + p_.currentOffsetCodes +

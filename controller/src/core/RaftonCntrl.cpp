@@ -77,9 +77,7 @@ RaftonCntrl::~RaftonCntrl()
     endRunningRead(*this);
     // A module left open is no longer held by anyone.
     releaseModules(this);
-    delete[] dataBuf;
-    delete[] avgBuf;
-    delete[] vTable;
+    releaseBuffers(*this);
 }
 
 int RaftonCntrl::getCalibrationProgress() const { return calProgress; }

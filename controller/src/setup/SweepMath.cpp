@@ -228,7 +228,7 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
     if (outside(s.last1, range)) {
         if (n1 <= 3) {
             s.error = SegmentError::OutOfRange;
-            s.outOfRangeFifth = s.end;
+            s.refusedEnd = s.end;
             return s;
         }
         --n1;
@@ -262,7 +262,7 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
     if (outside(s.last2, range)) {
         if (n2 <= 3) {
             s.error = SegmentError::OutOfRange;
-            s.outOfRangeFifth = s.last2;
+            s.refusedEnd = s.last2;
             return s;
         }
         --n2;
@@ -372,8 +372,7 @@ PairSweep computePairSweep(const double a[3], const double b[3], double c, const
     return s;
 }
 
-IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2],
-                           bool secondVariant)
+IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2], bool secondVariant)
 {
     IdleCodes r;
     r.nonFinite = firstNonFinite({{"v[0]", v[0]}, {"v[1]", v[1]}, {"v[2]", v[2]}});

@@ -42,8 +42,8 @@ int channelCPair(double volts, const double rangeC[2]);
 struct SweepSetup {
     double start[3];
     double end[3];
-    int leadCh;        // 0..2, any other value: no voltage change
-    double step;       // volts per step of the lead, else the number of points
+    int leadCh;  // 0..2, any other value: no voltage change
+    double step; // volts per step of the lead, else the number of points
     const double (*vRange)[2];
     const double (*calDac)[2];
     bool secondVariant;
@@ -53,13 +53,14 @@ enum class SweepError { None, NotFinite, ZeroStep, BelowOneCode, MinimalSteps, O
 
 struct Sweep {
     SweepError error = SweepError::None;
-    double start[3] = {0, 0, 0};   // clamped, then as the codes give them
+    double start[3] = {0, 0, 0}; // clamped, then as the codes give them
     double end[3] = {0, 0, 0};
     double step = 0;
     uint16_t startCode[3] = {0, 0, 0};
     int32_t inc[3] = {0, 0, 0};
-    int64_t ivSteps = 0;           // as stored in the block
-    const char* argument = nullptr; // NotFinite: "start[0]" .. "end[2]", "step"
+    int64_t ivSteps = 0; // as stored in the block
+    // NotFinite: "start[0]" .. "end[2]", "step"
+    const char* argument = nullptr;
 };
 
 // The main sweep set-up. On an error the start, end and step hold the values
@@ -76,8 +77,11 @@ struct TwoSegmentSweep {
     int16_t inc1 = 0, inc2 = 0;
     int64_t ivSteps = 0, ivSteps2 = 0;
     double start = 0, end = 0, last1 = 0, last2 = 0;
-    double outOfRangeFifth = 0;     // the fifth value of the out-of-range text
-    const char* argument = nullptr; // NotFinite, AboveCodeRange: "start", "step1", "turn", "step2", "end"
+    // End shown by an out-of-range refusal: the clamped end when the first
+    // segment does not fit, the second segment's last point when it does not.
+    double refusedEnd = 0;
+    // NotFinite, AboveCodeRange: "start", "step1", "turn", "step2", "end"
+    const char* argument = nullptr;
 };
 TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, double step2, double end,
                                        const double range[2], const double pair[2]);
@@ -86,13 +90,14 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
 enum class PairError { None, NotFinite, BelowOneCode, AboveCodeRange, OutOfRangeA, OutOfRangeB, StepCount };
 struct PairSweep {
     PairError error = PairError::None;
-    double a[3] = {0, 0, 0};   // start, step, end as the codes give them
+    double a[3] = {0, 0, 0}; // start, step, end as the codes give them
     double b[3] = {0, 0, 0};
     double c = 0;
     uint16_t aStart = 0, bStart = 0;
     int16_t aInc = 0, bInc = 0;
-    int64_t ivSteps = 0;       // as stored (iv_steps and iv_steps2)
-    const char* argument = nullptr; // NotFinite, AboveCodeRange: "vaStart" .. "vbEnd", "vc"
+    int64_t ivSteps = 0; // as stored (iv_steps and iv_steps2)
+    // NotFinite, AboveCodeRange: "vaStart" .. "vbEnd", "vc"
+    const char* argument = nullptr;
 };
 PairSweep computePairSweep(const double a[3], const double b[3], double c, const double (*vRange)[2],
                            const double (*calDac)[2]);
@@ -101,10 +106,10 @@ struct IdleCodes {
     uint16_t code[3] = {0, 0, 0};
     double volts[3] = {0, 0, 0};
     bool positiveC = false;
-    const char* nonFinite = nullptr;  // "v[0]" .. "v[2]" when one is no finite number; nothing computed
+    // "v[0]" .. "v[2]" when one is no finite number; nothing computed then
+    const char* nonFinite = nullptr;
 };
-IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2],
-                           bool secondVariant);
+IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2], bool secondVariant);
 
 // Set voltage of each sweep step: the code accumulates as a 16-bit value.
 void fillVoltageTable(double* table, unsigned steps, uint16_t start, int32_t inc, const double pair[2]);

@@ -101,9 +101,8 @@ double RaftonCntrl::getSyncFreq(bool restart)
         sync_delay = savedDelay;
         return 0;
     }
-    // A stop coming meanwhile ends the wait; the lock bits as last read tell
-    // the result.
-    const LockWait wait = waitForSyncLock(*this, false);
+    // A stop coming meanwhile ends the wait.
+    const LockWait wait = waitForSyncLock(*this, LockRead::WholeBlock, false);
     // The read-back returns the unit's delay, 20 bits of it; the host copy
     // keeps the one it was given.
     sync_delay = savedDelay;
