@@ -252,7 +252,7 @@ TEST_F(CalibrationRecordTest, UnusableValuesAreRefusedNamingTheField)
 TEST_F(CalibrationRecordTest, PairsNoRealUnitHasAreRefusedNamingTheField)
 {
     struct Case {
-        const char* field;  // nullptr: the record is taken
+        const char* field; // nullptr: the record is taken
         std::function<void(RecordValues&)> change;
     };
     const std::vector<Case> cases = {
@@ -263,7 +263,7 @@ TEST_F(CalibrationRecordTest, PairsNoRealUnitHasAreRefusedNamingTheField)
         {"cal_dac[1]", [](RecordValues& v) { v.dac[1][0] = -1e12; }},
         {"cal_adc_v", [](RecordValues& v) { v.adcV[1] = 2.0; }},
         {"cal_adc_v", [](RecordValues& v) { v.adcV[1] = -1e-7; }},
-        {"cal_adc_v", [](RecordValues& v) { v.adcV[0] = 1e4; }},  // 1.1e6 codes at 0.0087 V per code
+        {"cal_adc_v", [](RecordValues& v) { v.adcV[0] = 1e4; }}, // 1.1e6 codes at 0.0087 V per code
         {"cal_adc_i[0]", [](RecordValues& v) { v.adcI[0][1] = 1e-2; }},
         {"cal_adc_i[2]", [](RecordValues& v) { v.adcI[2][1] = 1e-16; }},
         {"cal_adc_i[3]", [](RecordValues& v) { v.adcI[3][0] = 1.0; }},

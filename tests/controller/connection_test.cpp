@@ -268,7 +268,7 @@ TEST_F(ConnectionTest, ObjectsNamingTheirOwnModulesWorkSideBySide)
     EXPECT_EQ(readOneScan(*c), 1);
     EXPECT_EQ(readOneScan(*second), 1);
 
-    second.reset();  // leaves QUSB-1 open, held by nobody
+    second.reset(); // leaves QUSB-1 open, held by nobody
     auto third = std::make_unique<RaftonCntrl>();
     ASSERT_EQ(third->connectTo(false), 1);
     EXPECT_STREQ(third->qDevName, "QUSB-1");

@@ -4,9 +4,9 @@
 #include "ScanFixture.h"
 
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <future>
-#include <cmath>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -70,7 +70,7 @@ TEST_F(ScanSetupConcurrencyTest, StopDuringTheLockWaitOfASynchronisedScanTypeEnd
     ASSERT_EQ(c->startScan(), 1);
     GatedClock gated;
     auto setup = std::async(std::launch::async, [&] { return c->setScanType(false, true, true); });
-    gated.awaitSleeper();  // inside the lock wait, the controller's lock held
+    gated.awaitSleeper(); // inside the lock wait, the controller's lock held
     auto stop = std::async(std::launch::async, [&] { return c->stopScan(); });
     while (c->stopsWaiting.load() == 0)
         std::this_thread::yield();

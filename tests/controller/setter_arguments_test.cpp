@@ -28,20 +28,29 @@ namespace {
 enum class Member { DefVoltages, Sweep, SweepPoints, TwoSegment, TwoSegmentHeld, Pair, SyncParameters };
 
 enum Value : unsigned { NaN, PlusInf, MinusInf, PlusHuge, MinusHuge, PlusE19, MinusE19, Zero, Negative, VALUE_COUNT };
-const char* const VALUE_NAMES[VALUE_COUNT] = {"NaN",     "PlusInf",  "MinusInf", "Plus1e300", "Minus1e300",
+const char* const VALUE_NAMES[VALUE_COUNT] = {"NaN",      "PlusInf",   "MinusInf", "Plus1e300", "Minus1e300",
                                               "Plus1e19", "Minus1e19", "Zero",     "Negative"};
 double valueOf(Value v)
 {
     switch (v) {
-    case NaN: return std::numeric_limits<double>::quiet_NaN();
-    case PlusInf: return HUGE_VAL;
-    case MinusInf: return -HUGE_VAL;
-    case PlusHuge: return 1e300;
-    case MinusHuge: return -1e300;
-    case PlusE19: return 1e19;
-    case MinusE19: return -1e19;
-    case Zero: return 0.0;
-    default: return -5.0;
+    case NaN:
+        return std::numeric_limits<double>::quiet_NaN();
+    case PlusInf:
+        return HUGE_VAL;
+    case MinusInf:
+        return -HUGE_VAL;
+    case PlusHuge:
+        return 1e300;
+    case MinusHuge:
+        return -1e300;
+    case PlusE19:
+        return 1e19;
+    case MinusE19:
+        return -1e19;
+    case Zero:
+        return 0.0;
+    default:
+        return -5.0;
     }
 }
 bool finite(Value v) { return v >= PlusHuge; }
@@ -59,7 +68,7 @@ const char* stateName(State s)
 // from the baseline call (the others are taken).
 struct Argument {
     Member member;
-    const char* label;  // for the test's name
+    const char* label; // for the test's name
     unsigned index;
     const char* name;
     unsigned refusedFinite;

@@ -275,7 +275,7 @@ TEST(SweepMathTest, NonFiniteArgumentsAreNamedAndNothingIsComputed)
     const Cal cal = unitCal();
     const double nan = std::nan(""), inf = HUGE_VAL;
     struct MainCase {
-        int index;  // 0..2 start, 3..5 end, 6 step
+        int index; // 0..2 start, 3..5 end, 6 step
         double value;
         const char* name;
     } mainCases[] = {{0, nan, "start[0]"}, {4, -inf, "end[1]"}, {5, inf, "end[2]"}, {6, nan, "step"}, {6, inf, "step"}};

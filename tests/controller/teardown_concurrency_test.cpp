@@ -46,7 +46,7 @@ protected:
     {
         usbsim::reset();
         usbsim::setInstantPacing(mode != Mode::FreePaced);
-        usbsim::setFirmwareId(0xACDD);  // a design that drives the supplies
+        usbsim::setFirmwareId(0xACDD); // a design that drives the supplies
         auto c = std::make_unique<RaftonCntrl>();
         EXPECT_EQ(c->connectTo(false), 1);
         const usbsim::UnitBlock connectedBlock = usbsim::currentBlock();

@@ -176,13 +176,13 @@ void decodeOldFormat(const uint8_t* r, CalibrationImage& img)
 // volt would put the whole DAC within one volt, and a zero more than two
 // code ranges away from code 0 is no zero the unit can reach.
 struct PairLimits {
-    double minGain, maxGain;  // of |gain|
+    double minGain, maxGain; // of |gain|
 };
 constexpr double CODE_RANGE = 65536.0;
 constexpr double MAX_OFFSET_CODES = 2 * CODE_RANGE;
-constexpr PairLimits DAC_LIMITS = {1e-2, CODE_RANGE};   // codes per volt
-constexpr PairLimits ADC_V_LIMITS = {1e-6, 1.0};        // volts per code
-constexpr PairLimits ADC_I_LIMITS = {1e-15, 1e-3};      // amperes per code
+constexpr PairLimits DAC_LIMITS = {1e-2, CODE_RANGE}; // codes per volt
+constexpr PairLimits ADC_V_LIMITS = {1e-6, 1.0};      // volts per code
+constexpr PairLimits ADC_I_LIMITS = {1e-15, 1e-3};    // amperes per code
 
 // A pair is [offset, gain]. DAC: code = gain * volts + offset, the offset in
 // codes. ADC: value = gain * code + offset, the offset in codes is offset / gain.

@@ -78,8 +78,12 @@ int channelCPair(double volts, const double rangeC[2]) { return (rangeC[1] > 0 &
 Sweep computeSweep(const SweepSetup& in)
 {
     Sweep s;
-    s.argument = firstNonFinite({{"start[0]", in.start[0]}, {"start[1]", in.start[1]}, {"start[2]", in.start[2]},
-                                 {"end[0]", in.end[0]}, {"end[1]", in.end[1]}, {"end[2]", in.end[2]},
+    s.argument = firstNonFinite({{"start[0]", in.start[0]},
+                                 {"start[1]", in.start[1]},
+                                 {"start[2]", in.start[2]},
+                                 {"end[0]", in.end[0]},
+                                 {"end[1]", in.end[1]},
+                                 {"end[2]", in.end[2]},
                                  {"step", in.step}});
     if (s.argument) {
         s.error = SweepError::NotFinite;
@@ -187,8 +191,7 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
                                        const double range[2], const double pair[2])
 {
     TwoSegmentSweep s;
-    s.argument =
-        firstNonFinite({{"start", start}, {"step1", step1}, {"turn", turn}, {"step2", step2}, {"end", end}});
+    s.argument = firstNonFinite({{"start", start}, {"step1", step1}, {"turn", turn}, {"step2", step2}, {"end", end}});
     if (s.argument) {
         s.error = SegmentError::NotFinite;
         return s;
@@ -282,8 +285,13 @@ PairSweep computePairSweep(const double a[3], const double b[3], double c, const
                            const double (*calDac)[2])
 {
     PairSweep s;
-    s.argument = firstNonFinite({{"vaStart", a[0]}, {"vaStep", a[1]}, {"vaEnd", a[2]}, {"vbStart", b[0]},
-                                 {"vbStep", b[1]}, {"vbEnd", b[2]}, {"vc", c}});
+    s.argument = firstNonFinite({{"vaStart", a[0]},
+                                 {"vaStep", a[1]},
+                                 {"vaEnd", a[2]},
+                                 {"vbStart", b[0]},
+                                 {"vbStep", b[1]},
+                                 {"vbEnd", b[2]},
+                                 {"vc", c}});
     if (s.argument) {
         s.error = PairError::NotFinite;
         return s;
