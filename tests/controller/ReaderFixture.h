@@ -1,7 +1,7 @@
 // A controller wired to the simulated unit by hand for the reader tests: the
-// default module opened, a realistic calibration image matching the unit's
-// physics, the block's defaults, a sweep of 40 steps from 10 V, and the run
-// flag written. Pacing is instant and waits take no real time.
+// default module opened, a calibration image matching the unit's physics
+// (the unit's own ADC pairs, a lead channel of 40 codes a volt), the block's
+// defaults, a sweep of 40 steps from 10 V, and the run flag written. Pacing is instant and waits take no real time.
 #ifndef TEST_READERFIXTURE_H
 #define TEST_READERFIXTURE_H
 

@@ -169,8 +169,8 @@ TEST_F(StreamSim, FreeRunningSweepsFollowEachOtherWithThePhysicsInTheirWords)
             }
             const double volts = usbsim::leadVolts(phys, 400 + 80 * j);
             EXPECT_NEAR(phys.adcVPair[0] + v / 32 * phys.adcVPair[1], volts, 0.02);
-            EXPECT_NEAR(i / 32, (usbsim::collectorCurrent(phys, volts, -1) - phys.adcIPair[0][0]) / phys.adcIPair[0][1] + 3.0,
-                        2.0);
+            const double amps = usbsim::collectorCurrent(phys, volts, -1);
+            EXPECT_NEAR(i / 32, (amps - phys.adcIPair[0][0]) / phys.adcIPair[0][1] + 3.0, 2.0);
         }
     }
     // The journal keeps the byte counts of stream reads, not their words.
