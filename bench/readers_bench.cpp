@@ -46,7 +46,7 @@ struct TaStream {
 struct TrmStream {
     std::vector<uint16_t> words;
     unsigned sweeps = 2;
-    rafton::TrmSettings settings;
+    rafton::TimeResolvedSettings settings;
     TrmStream()
     {
         RaftonCntrl c;
@@ -123,13 +123,13 @@ void BM_TimeAveragedBaselineSum(benchmark::State& state)
 void BM_TimeAveragedReader(benchmark::State& state)
 {
     const auto& s = taStream();
-    const rafton::TaGeometry g = rafton::taGeometry(1000, 64, false, true);
+    const rafton::TimeAveragedGeometry g = rafton::timeAveragedGeometry(1000, 64, false, true);
     std::vector<double> out(g.resultSize);
-    rafton::SweepFramer<rafton::TaSink> framer;
+    rafton::SweepFramer<rafton::TimeAveragedDecoder> framer;
     for (auto _ : state) {
         const int done = decodeAll(s.words, framer, [&](auto& f) {
             f.begin(g.dataWords, 0);
-            f.sink.start(out.data(), out.data() + 1000, 64, true);
+            f.decoder.start(out.data(), out.data() + 1000, 64, true);
         });
         if (done != int(s.sweeps))
             state.SkipWithError("sweeps lost");
@@ -149,10 +149,10 @@ void BM_TimeResolvedBaselineSum(benchmark::State& state)
 void BM_TimeResolvedReader(benchmark::State& state)
 {
     const auto& s = trmStream();
-    const rafton::TrmGeometry g = rafton::trmGeometry(960000, s.settings);
+    const rafton::TimeResolvedGeometry g = rafton::timeResolvedGeometry(960000, s.settings);
     // As the reader: sums in avgBuf, scratch and result rows in dataBuf.
     std::vector<double> sums(g.M), rows(g.M);
-    rafton::SweepFramer<rafton::TrmSink> framer;
+    rafton::SweepFramer<rafton::TimeResolvedDecoder> framer;
     for (auto _ : state) {
         // Each sweep: its period words, then its bins.
         int done = 0;
@@ -168,10 +168,10 @@ void BM_TimeResolvedReader(benchmark::State& state)
                 at += used;
                 if (r == rafton::FeedResult::PreambleReady) {
                     framer.setDataWords(g.N);
-                    rafton::startTrmSweep(framer.sink, g, done, s.sweeps, sums.data(), rows.data());
+                    rafton::startTimeResolvedSweep(framer.decoder, g, done, s.sweeps, sums.data(), rows.data());
                     ready = true;
                 } else if (r == rafton::FeedResult::Complete) {
-                    rafton::trmSweepComplete(g, done, s.sweeps, sums.data(), rows.data());
+                    rafton::timeResolvedSweepComplete(g, done, s.sweeps, sums.data(), rows.data());
                     ++done;
                     break;
                 } else if (r == rafton::FeedResult::Failed) {
@@ -183,7 +183,7 @@ void BM_TimeResolvedReader(benchmark::State& state)
         }
         if (done != int(s.sweeps))
             state.SkipWithError("sweeps lost");
-        rafton::finishTrmRead(g, sums.data(), done, rows.data());
+        rafton::finishTimeResolvedRead(g, sums.data(), done, rows.data());
         benchmark::DoNotOptimize(rows.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(s.words.size()));

@@ -5,9 +5,9 @@
 #ifndef FUZZ_STREAMFUZZTARGETS_H
 #define FUZZ_STREAMFUZZTARGETS_H
 
+#include "stream/InterleavedDecoder.h"
 #include "stream/SweepFramer.h"
 #include "stream/TimeAveragedDecoder.h"
-#include "stream/InterleavedDecoder.h"
 #include "stream/TimeResolvedDecoder.h"
 
 #include <cstddef>
@@ -29,8 +29,7 @@ inline std::vector<uint16_t> wordsOf(const uint8_t* data, std::size_t size)
 // Feeds words[at, end) in batches until the framer reports more than
 // NeedWords; returns that result and moves at on.
 template <class Framer>
-rafton::FeedResult feedBatches(Framer& framer, const std::vector<uint16_t>& words, std::size_t& at,
-                               std::size_t batch)
+rafton::FeedResult feedBatches(Framer& framer, const std::vector<uint16_t>& words, std::size_t& at, std::size_t batch)
 {
     while (at < words.size()) {
         const std::size_t n = words.size() - at < batch ? words.size() - at : batch;
@@ -60,8 +59,8 @@ inline int fuzzTaStream(const uint8_t* data, std::size_t size)
     const bool upDown = data[5] & 1;
     const std::vector<uint16_t> words = wordsOf(data + 6, size - 6);
 
-    const rafton::TaGeometry g = rafton::taGeometry(points, samples, upDown, avg);
-    const rafton::Ta2Geometry g2 = rafton::ta2Geometry(points, steps2, samples, samples2, upDown, avg);
+    const rafton::TimeAveragedGeometry g = rafton::timeAveragedGeometry(points, samples, upDown, avg);
+    const rafton::InterleavedGeometry g2 = rafton::interleavedGeometry(points, steps2, samples, samples2, upDown, avg);
     const uint64_t M = interleaved ? g2.resultSize : g.resultSize;
     const uint64_t D = interleaved ? g2.dataWords : g.dataWords;
     if (D == 0)
@@ -71,18 +70,18 @@ inline int fuzzTaStream(const uint8_t* data, std::size_t size)
     for (int sweep = 0; sweep < 64 && at < words.size(); ++sweep) {
         rafton::FeedResult r;
         if (interleaved) {
-            rafton::SweepFramer<rafton::Ta2Sink> framer;
+            rafton::SweepFramer<rafton::InterleavedDecoder> framer;
             framer.begin(D, 0);
-            framer.sink.start(g2, out.data(), out.data() + M / 2, avg, nullptr, nullptr);
+            framer.decoder.start(g2, out.data(), out.data() + M / 2, avg, nullptr, nullptr);
             r = feedBatches(framer, words, at, batch);
             if (framer.dataTaken() > D)
                 std::abort();
         } else {
-            rafton::SweepFramer<rafton::TaSink> framer;
+            rafton::SweepFramer<rafton::TimeAveragedDecoder> framer;
             framer.begin(D, 0);
-            framer.sink.start(out.data(), out.data() + M / 2, samples, avg);
+            framer.decoder.start(out.data(), out.data() + M / 2, samples, avg);
             r = feedBatches(framer, words, at, batch);
-            if (r == rafton::FeedResult::Complete && avg && framer.sink.emptyPoint()) {
+            if (r == rafton::FeedResult::Complete && avg && framer.decoder.emptyPoint()) {
                 rafton::fillMissingPoints(out.data(), M / 2);
                 rafton::fillMissingPoints(out.data() + M / 2, M / 2);
             }
@@ -102,7 +101,7 @@ inline int fuzzTrmStream(const uint8_t* data, std::size_t size)
     if (size < 8)
         return 0;
     static const unsigned multipliers[] = {1, 2, 3, 4, 6, 8, 12, 24, 0, 5};
-    rafton::TrmSettings s;
+    rafton::TimeResolvedSettings s;
     s.ivSteps = data[0] % 4 + 1;
     s.upDown = data[0] & 0x80;
     s.syncSmplNum = data[1] * 8u + 1;
@@ -118,7 +117,7 @@ inline int fuzzTrmStream(const uint8_t* data, std::size_t size)
     std::size_t at = 0;
     std::vector<double> out, sums;
     for (int sweep = 0; sweep < 32 && at < words.size(); ++sweep) {
-        rafton::SweepFramer<rafton::TrmSink> framer;
+        rafton::SweepFramer<rafton::TimeResolvedDecoder> framer;
         framer.begin(0, 2);
         rafton::FeedResult r = feedBatches(framer, words, at, batch);
         if (r != rafton::FeedResult::PreambleReady) {
@@ -126,7 +125,7 @@ inline int fuzzTrmStream(const uint8_t* data, std::size_t size)
                 break;
             continue;
         }
-        const rafton::TrmGeometry geo = rafton::trmGeometry(framer.preambleValue(), s, 1u << 15);
+        const rafton::TimeResolvedGeometry geo = rafton::timeResolvedGeometry(framer.preambleValue(), s, 1u << 15);
         if (!geo.valid)
             continue;
         out.assign(geo.M, 0.0);
@@ -136,9 +135,9 @@ inline int fuzzTrmStream(const uint8_t* data, std::size_t size)
         framer.setDataWords(geo.N);
         // Every other later sweep as the last of a read: straight into rows.
         if (sweepsBefore > 0 && sweep % 2 == 1)
-            framer.sink.startLast(geo, out.data(), sums.data(), sweepsBefore);
+            framer.decoder.startLast(geo, out.data(), sums.data(), sweepsBefore);
         else
-            framer.sink.start(geo, out.data(), sums.data(), sweepsBefore);
+            framer.decoder.start(geo, out.data(), sums.data(), sweepsBefore);
         r = feedBatches(framer, words, at, batch);
         if (framer.dataTaken() > geo.N)
             std::abort();

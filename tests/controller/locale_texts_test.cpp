@@ -1,8 +1,8 @@
 // The controller's texts under a desktop locale with a decimal comma and
 // German day names, as the program's toolkit sets at start: they must read
 // exactly as under the C locale.
-#include "FakeClock.h"
 #include "core/MsgLogger.h"
+#include "FakeClock.h"
 #include "RaftonCntrl.h"
 #include "usbmodule_unit_control.h"
 
@@ -21,8 +21,8 @@ namespace {
 
 const char* const GERMAN = "de_DE.UTF-8";
 
-// Uses an installed German locale, or compiles one into the sandbox from the
-// system's locale sources.
+// Uses the installed German locale (scripts/deps.sh generates it), or
+// compiles one into the sandbox from the system's locale sources.
 bool germanLocaleAvailable()
 {
     if (std::setlocale(LC_ALL, GERMAN)) {
@@ -56,8 +56,11 @@ protected:
     static void SetUpTestSuite() { available = germanLocaleAvailable(); }
     void SetUp() override
     {
+        // The test never skips: without the locale it would pass on a
+        // machine where the fault it guards against cannot show.
         if (!available)
-            GTEST_SKIP() << "no German locale and no locale sources to build one";
+            FAIL() << GERMAN << " is not installed and cannot be built from the system's locale sources; "
+                   << "run scripts/deps.sh (it installs the locales package and generates the locale)";
         usbsim::reset();
         usbsim::setInstantPacing(true);
         std::ofstream("KV347.rbf", std::ios::binary) << "test image of the first variant";

@@ -74,6 +74,9 @@ TEST_F(ReaderConcurrency, StopAtRandomMomentsAlwaysEndsTheReadWithoutRunBlocks)
             << "round " << round << ": the read must end soon after the stop";
         const int rc = reader.get();
         const bool synchronisedMode = mode == Mode::Synchronised || mode == Mode::SynchronisedLockLoss;
+        // Two outcomes are right: the stop lands during a read, which ends with
+        // the reader's stop code, or between two reads, and the next call
+        // finds the run flag clear and refuses with 0 before reading.
         EXPECT_TRUE(rc == (synchronisedMode ? -7 : -5) || rc == 0) << "round " << round << " gave " << rc;
         const auto entries = usbsim::journal();
         for (std::size_t k = journalAtStop; k < entries.size(); ++k)

@@ -4,7 +4,7 @@
 #include "stream/TimeAveragedDecoder.h"
 #include "stream/InterleavedDecoder.h"
 #include "stream/TimeResolvedDecoder.h"
-#include "TrmGeometryFixture.h"
+#include "TimeResolvedLayout.h"
 #include "StreamWords.h"
 
 #include <gtest/gtest.h>
@@ -32,11 +32,11 @@ TaOutcome decodeTa(const std::vector<uint16_t>& words, unsigned points, unsigned
                    std::size_t batch, std::size_t offset = 0)
 {
     TaOutcome out;
-    const TaGeometry g = taGeometry(points, samples, false, avg);
+    const TimeAveragedGeometry g = timeAveragedGeometry(points, samples, false, avg);
     std::vector<double> buf(g.resultSize, -999.0);
-    SweepFramer<TaSink> framer;
+    SweepFramer<TimeAveragedDecoder> framer;
     framer.begin(g.dataWords, 0);
-    framer.sink.start(buf.data(), buf.data() + g.resultSize / 2, samples, avg);
+    framer.decoder.start(buf.data(), buf.data() + g.resultSize / 2, samples, avg);
     std::size_t at = offset;
     while (at < words.size()) {
         const std::size_t n = std::min(batch, words.size() - at);
@@ -64,7 +64,7 @@ std::vector<uint16_t> threePointPayload(uint32_t time)
 
 } // namespace
 
-TEST(TaDecoder, OnePacketSweepGivesPointMeansAndTime)
+TEST(TimeAveragedDecoderTest, OnePacketSweepGivesPointMeansAndTime)
 {
     const auto words = onePacket(threePointPayload(0x12345678));
     const TaOutcome out = decodeTa(words, 3, 4, true, words.size());
@@ -77,7 +77,7 @@ TEST(TaDecoder, OnePacketSweepGivesPointMeansAndTime)
 
 // Any packetisation and any refill boundary (header or time word last in a
 // buffer included) gives the same sweep.
-TEST(TaDecoder, SameSweepWhateverThePacketsAndRefills)
+TEST(TimeAveragedDecoderTest, SameSweepWhateverThePacketsAndRefills)
 {
     const auto payload = threePointPayload(777);
     const TaOutcome reference = decodeTa(onePacket(payload), 3, 4, true, 10000);
@@ -101,7 +101,7 @@ TEST(TaDecoder, SameSweepWhateverThePacketsAndRefills)
     }
 }
 
-TEST(TaDecoder, TwoSweepsInOneBufferAreTakenOneAfterTheOther)
+TEST(TimeAveragedDecoderTest, TwoSweepsInOneBufferAreTakenOneAfterTheOther)
 {
     auto words = packetise(threePointPayload(1), {5});
     const auto second = packetise(threePointPayload(2), {11});
@@ -117,7 +117,7 @@ TEST(TaDecoder, TwoSweepsInOneBufferAreTakenOneAfterTheOther)
     EXPECT_EQ(b.v, a.v);
 }
 
-TEST(TaDecoder, InvalidCodesAreLeftOutAndWordsAreSigned)
+TEST(TimeAveragedDecoderTest, InvalidCodesAreLeftOutAndWordsAreSigned)
 {
     const auto words = onePacket(taPayload({{100, 0x7FFE, 102, 0x4000}}, {{-1, -1, -1, -1}}, 0));
     const TaOutcome out = decodeTa(words, 1, 4, true, words.size());
@@ -126,7 +126,7 @@ TEST(TaDecoder, InvalidCodesAreLeftOutAndWordsAreSigned)
     EXPECT_EQ(out.i[0], -1.0); // 0xFFFF
 }
 
-TEST(TaDecoder, PointWithoutValidSampleIsMarkedAndFilledFromItsNeighbour)
+TEST(TimeAveragedDecoderTest, PointWithoutValidSampleIsMarkedAndFilledFromItsNeighbour)
 {
     const int16_t bad = 0x7FFE;
     const auto words = onePacket(taPayload({{bad, bad}, {8, 8}, {bad, 0x4000}}, {{1, 1}, {2, 2}, {3, 3}}, 0));
@@ -141,7 +141,7 @@ TEST(TaDecoder, PointWithoutValidSampleIsMarkedAndFilledFromItsNeighbour)
     EXPECT_EQ(none, (std::vector<double>{0.0, 0.0}));
 }
 
-TEST(TaDecoder, RawWordsKeepEverySampleInOrder)
+TEST(TimeAveragedDecoderTest, RawWordsKeepEverySampleInOrder)
 {
     const auto words = onePacket(taPayload({{1, 2}, {3, 4}}, {{-1, -2}, {-3, -4}}, 9));
     const TaOutcome out = decodeTa(words, 2, 2, false, 3);
@@ -150,7 +150,7 @@ TEST(TaDecoder, RawWordsKeepEverySampleInOrder)
     EXPECT_EQ(out.i, (std::vector<double>{-1, -2, -3, -4}));
 }
 
-TEST(TaDecoder, StreamFaults)
+TEST(TimeAveragedDecoderTest, StreamFaults)
 {
     // 4 points of 4 samples: D = 32.
     std::vector<std::vector<int16_t>> v(4, std::vector<int16_t>(4, 7)), a = v;
@@ -187,7 +187,7 @@ TEST(TaDecoder, StreamFaults)
     }
 }
 
-TEST(TaDecoder, WordsAfterTheTimeWordsAreNeverStored)
+TEST(TimeAveragedDecoderTest, WordsAfterTheTimeWordsAreNeverStored)
 {
     // The sweep's last bit comes late: the words after the time count are
     // only counted, and the sweep ends as one that ran long.
@@ -201,26 +201,26 @@ TEST(TaDecoder, WordsAfterTheTimeWordsAreNeverStored)
     EXPECT_EQ(out.i[0], 2.0);
 }
 
-TEST(Ta2Decoder, InterleavedPointsWithTheirOwnSampleCountsAndParity)
+TEST(InterleavedDecoderTest, InterleavedPointsWithTheirOwnSampleCountsAndParity)
 {
     // iv_steps 4, iv_steps2 1: point 1 takes iv_samples (2), points 2 to 4
     // iv_samples2 (1); double-ended, the last point takes iv_samples again.
-    EXPECT_EQ(ta2Geometry(4, 1, 2, 1, true, true).dataWords, 2u * ((4 - 1) * 1 + 1 * 2) * 2);
-    EXPECT_EQ(ta2Geometry(4, 1, 2, 1, true, true).samplesOf(8), 2u);
-    EXPECT_EQ(ta2Geometry(4, 1, 2, 1, true, true).samplesOf(7), 1u);
-    const Ta2Geometry g = ta2Geometry(4, 1, 2, 1, false, true);
+    EXPECT_EQ(interleavedGeometry(4, 1, 2, 1, true, true).dataWords, 2u * ((4 - 1) * 1 + 1 * 2) * 2);
+    EXPECT_EQ(interleavedGeometry(4, 1, 2, 1, true, true).samplesOf(8), 2u);
+    EXPECT_EQ(interleavedGeometry(4, 1, 2, 1, true, true).samplesOf(7), 1u);
+    const InterleavedGeometry g = interleavedGeometry(4, 1, 2, 1, false, true);
     EXPECT_EQ(g.dataWords, 10u);
     const std::vector<uint16_t> data = {10, 20, 12, 22, /*p2*/ 30, 41, /*p3*/ 50, 60, /*p4*/ 70, 80};
     std::vector<uint16_t> payload = data;
     payload.push_back(5);
     payload.push_back(0);
     std::vector<double> buf(g.resultSize);
-    SweepFramer<Ta2Sink> framer;
+    SweepFramer<InterleavedDecoder> framer;
     struct Reports {
         std::vector<std::pair<uint16_t, uint64_t>> seen;
     } reports;
     framer.begin(g.dataWords, 0);
-    framer.sink.start(g, buf.data(), buf.data() + 4, true,
+    framer.decoder.start(g, buf.data(), buf.data() + 4, true,
                       [](void* ctx, uint16_t word, uint64_t index) {
                           static_cast<Reports*>(ctx)->seen.emplace_back(word, index);
                       },
@@ -233,13 +233,13 @@ TEST(Ta2Decoder, InterleavedPointsWithTheirOwnSampleCountsAndParity)
     EXPECT_EQ(reports.seen[0], (std::pair<uint16_t, uint64_t>{41, 5}));
 }
 
-TEST(TrmGeometry, PartExamples)
+TEST(TimeResolvedGeometryTest, WorkedExamples)
 {
-    TrmSettings s;
+    TimeResolvedSettings s;
     s.ivSteps = 8;
     s.syncSmplNum = 0xFFFFF;
     s.smplMult = 24;
-    TrmGeometry g = trmGeometry(192000, s);
+    TimeResolvedGeometry g = timeResolvedGeometry(192000, s);
     EXPECT_EQ(g.R, 996u);
     EXPECT_EQ(g.k, 1u);
     EXPECT_EQ(g.x, 996u);
@@ -248,7 +248,7 @@ TEST(TrmGeometry, PartExamples)
 
     s.firstSampleDelay = 896; // R' = 100
     s.smplMult = 6;
-    g = trmGeometry(192000, s);
+    g = timeResolvedGeometry(192000, s);
     EXPECT_EQ(g.Rp, 100u);
     EXPECT_EQ(g.k, 4u);
     EXPECT_EQ(g.x, 400u);
@@ -257,7 +257,7 @@ TEST(TrmGeometry, PartExamples)
     s.smplMult = 24;
     s.trmAvg = true;
     s.trmAvgGroup = 4;
-    g = trmGeometry(192000, s);
+    g = timeResolvedGeometry(192000, s);
     EXPECT_EQ(g.x, 3u);
     EXPECT_EQ(g.rem, 2u);
     EXPECT_EQ(g.N, 2u * 8 * 10);
@@ -266,28 +266,28 @@ TEST(TrmGeometry, PartExamples)
     s.trmAvg = false;
     s.smplDiv = 3;
     s.firstSampleDelay = 10; // ceil(996/3) - ceil(10/3) = 332 - 4
-    g = trmGeometry(192000, s);
+    g = timeResolvedGeometry(192000, s);
     EXPECT_EQ(g.Rp, 328u);
 }
 
-TEST(TrmGeometry, RefusesPeriodsAndSettingsThatGiveNoBinOrTooMany)
+TEST(TimeResolvedGeometryTest, RefusesPeriodsAndSettingsThatGiveNoBinOrTooMany)
 {
-    TrmSettings s;
+    TimeResolvedSettings s;
     s.ivSteps = 8;
     s.syncSmplNum = 0xFFFFF;
     s.smplMult = 24;
-    EXPECT_FALSE(trmGeometry(0, s).valid);
-    EXPECT_FALSE(trmGeometry(100, s).valid) << "a period shorter than one slot";
+    EXPECT_FALSE(timeResolvedGeometry(0, s).valid);
+    EXPECT_FALSE(timeResolvedGeometry(100, s).valid) << "a period shorter than one slot";
     s.smplMult = 0;
-    EXPECT_FALSE(trmGeometry(192000, s).valid) << "a multiplier of 0 never divides";
+    EXPECT_FALSE(timeResolvedGeometry(192000, s).valid) << "a multiplier of 0 never divides";
     s.smplMult = 24;
     s.firstSampleDelay = 996;
-    EXPECT_FALSE(trmGeometry(192000, s).valid) << "an empty window";
+    EXPECT_FALSE(timeResolvedGeometry(192000, s).valid) << "an empty window";
     s.firstSampleDelay = 0;
     s.ivSteps = 4095;
     s.upDown = true;
     s.smplMult = 1;
-    const TrmGeometry huge = trmGeometry(0xFFFFFFFFu, s);
+    const TimeResolvedGeometry huge = timeResolvedGeometry(0xFFFFFFFFu, s);
     EXPECT_GT(huge.M, MAX_RESULT_DOUBLES);
     EXPECT_FALSE(huge.valid);
 }
@@ -295,13 +295,13 @@ TEST(TrmGeometry, RefusesPeriodsAndSettingsThatGiveNoBinOrTooMany)
 namespace {
 
 // Decodes one synchronised sweep's data words (no framing) into bins.
-std::vector<double> decodeTrm(const TrmGeometry& g, const std::vector<uint16_t>& data,
+std::vector<double> decodeTrm(const TimeResolvedGeometry& g, const std::vector<uint16_t>& data,
                               const std::vector<double>& avgSum = {}, uint32_t sweepsDone = 0)
 {
     std::vector<double> scratch(g.M, -1.0), out(g.M, -1.0);
-    TrmSink sink;
-    sink.start(g, scratch.data(), avgSum.empty() ? nullptr : avgSum.data(), sweepsDone);
-    sink.consume(data.data(), data.size());
+    TimeResolvedDecoder decoder;
+    decoder.start(g, scratch.data(), avgSum.empty() ? nullptr : avgSum.data(), sweepsDone);
+    decoder.consume(data.data(), data.size());
     // Sums back in rows, undivided: finishBins with the bins' own word counts removed.
     for (uint64_t t = 0; t < g.x; ++t)
         for (uint64_t col = 0; col < 2 * g.y; ++col)
@@ -311,18 +311,18 @@ std::vector<double> decodeTrm(const TrmGeometry& g, const std::vector<uint16_t>&
 
 } // namespace
 
-TEST(TrmDecoder, OnePassFillsRowsInOrder)
+TEST(TimeResolvedDecoderTest, OnePassFillsRowsInOrder)
 {
-    const TrmGeometry g = trmGeometry(2, 3, 1, 0);
+    const TimeResolvedGeometry g = handLayout(2, 3, 1, 0);
     // point 0: V rows 0..2, I rows 0..2; point 1 likewise.
     const auto out = decodeTrm(g, {1, 2, 3, 11, 12, 13, 4, 5, 6, 14, 15, 16});
     // row t: V0 V1 I0 I1
     EXPECT_EQ(out, (std::vector<double>{1, 4, 11, 14, 2, 5, 12, 15, 3, 6, 13, 16}));
 }
 
-TEST(TrmDecoder, FourPassesInterleaveTheRows)
+TEST(TimeResolvedDecoderTest, FourPassesInterleaveTheRows)
 {
-    const TrmGeometry g = trmGeometry(1, 3, 4, 0); // x = 12
+    const TimeResolvedGeometry g = handLayout(1, 3, 4, 0); // x = 12
     std::vector<uint16_t> data;
     for (uint16_t p = 0; p < 4; ++p)
         for (uint16_t s = 0; s < 3; ++s)
@@ -338,19 +338,19 @@ TEST(TrmDecoder, FourPassesInterleaveTheRows)
     EXPECT_EQ(out[2 * 1 + 1], 503.0);
 }
 
-TEST(TrmDecoder, GroupsWithARemainderRow)
+TEST(TimeResolvedDecoderTest, GroupsWithARemainderRow)
 {
-    const TrmGeometry g = trmGeometry(1, 10, 1, 4); // bins of 4, 4, 2
+    const TimeResolvedGeometry g = handLayout(1, 10, 1, 4); // bins of 4, 4, 2
     std::vector<uint16_t> data = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3};
     data.insert(data.end(), {4, 4, 4, 4, 5, 5, 5, 5, 6, 7});
     const auto out = decodeTrm(g, data);
     EXPECT_EQ(out, (std::vector<double>{4, 16, 8, 20, 6, 13})); // sums; the reader divides by 4, 4, 2
 }
 
-TEST(TrmDecoder, InvalidSamplesAreRepaired)
+TEST(TimeResolvedDecoderTest, InvalidSamplesAreRepaired)
 {
     const uint16_t bad = 0x7FFE;
-    const TrmGeometry g1 = trmGeometry(1, 8, 1, 0);
+    const TimeResolvedGeometry g1 = handLayout(1, 8, 1, 0);
     // First sweep, k = 1: row 5 takes row 4's value; a leading invalid word
     // takes the first valid one of its half.
     auto out = decodeTrm(g1, {bad, 0x4000, 7, 8, 9, bad, 11, 12, /*I*/ 1, 2, 3, 4, 5, 6, 7, 8});
@@ -359,7 +359,7 @@ TEST(TrmDecoder, InvalidSamplesAreRepaired)
     EXPECT_EQ(out[2 * 1], 7.0);
 
     // k = 2: the first bin of the second pass takes the last valid sample of the half.
-    const TrmGeometry g2 = trmGeometry(1, 2, 2, 0); // rows 0,2 then 1,3
+    const TimeResolvedGeometry g2 = handLayout(1, 2, 2, 0); // rows 0,2 then 1,3
     out = decodeTrm(g2, {10, 30, bad, 40, 1, 2, 3, 4});
     EXPECT_EQ(out[2 * 1], 30.0);
     EXPECT_EQ(out[2 * 3], 40.0);

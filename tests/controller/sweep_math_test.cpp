@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,9 @@ struct SweepCase {
     double stepOut;
     int32_t inc[3];
 };
+
+// CTest names each case by this text instead of a dump of the case's bytes.
+std::ostream& operator<<(std::ostream& os, const SweepCase& k) { return os << k.name; }
 
 class SweepCases : public ::testing::TestWithParam<SweepCase> {};
 
@@ -200,7 +204,7 @@ TEST(SweepMathTest, TwoSegmentSweeps)
 
     s = computeTwoSegmentSweep(0, 6, 10, 1, 0, narrow.range[0], narrow.dac[0]);
     EXPECT_EQ(s.error, SegmentError::OutOfRange);
-    EXPECT_DOUBLE_EQ(s.outOfRangeFifth, 0);
+    EXPECT_DOUBLE_EQ(s.refusedEnd, 0);
     EXPECT_EQ(computeTwoSegmentSweep(0, 0.2, 10, 1, 0, cal.range[0], cal.dac[0]).error, SegmentError::BelowOneCode);
     EXPECT_EQ(computeTwoSegmentSweep(0, 1, 10, 0.1, 0, cal.range[0], cal.dac[0]).error, SegmentError::BelowOneCode);
 }

@@ -5,7 +5,7 @@
 // behind once it is read again.
 #include "ReaderFixture.h"
 #include "stream/TimeResolvedDecoder.h"
-#include "TrmGeometryFixture.h"
+#include "TimeResolvedLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +16,26 @@ using namespace rafton;
 
 namespace {
 
-void feedInBatches(TrmSink& sink, const std::vector<uint16_t>& words, std::mt19937& rng)
+void feedInBatches(TimeResolvedDecoder& decoder, const std::vector<uint16_t>& words, std::mt19937& rng)
 {
     std::size_t at = 0;
     while (at < words.size()) {
         const std::size_t n = std::min<std::size_t>(words.size() - at, rng() % 40 + 1);
-        sink.consume(words.data() + at, n);
+        decoder.consume(words.data() + at, n);
         at += n;
     }
 }
 
 } // namespace
 
-TEST(TrmLastSweep, RowsMatchAddingThenDividing)
+TEST(TimeResolvedLastSweepDecoding, RowsMatchAddingThenDividing)
 {
     std::mt19937 rng(20261217);
     const uint64_t passes[] = {1, 2, 3, 4, 6, 24};
     for (int round = 0; round < 400; ++round) {
         const uint64_t k = passes[rng() % 6];
         const uint64_t g = rng() % 2 ? 0 : rng() % 5 + 1;
-        const TrmGeometry geo = trmGeometry(rng() % 4 + 1, rng() % 9 + 1, k, g);
+        const TimeResolvedGeometry geo = handLayout(rng() % 4 + 1, rng() % 9 + 1, k, g);
         const uint32_t done = rng() % 3 + 1;
         // Sums of the earlier sweeps: integral, as the decoder leaves them.
         std::vector<double> sums(geo.M);
@@ -51,7 +51,7 @@ TEST(TrmLastSweep, RowsMatchAddingThenDividing)
         }
 
         std::vector<double> scratch(geo.M, -7.0), expected(geo.M, -7.0);
-        TrmSink reference;
+        TimeResolvedDecoder reference;
         reference.start(geo, scratch.data(), sums.data(), done);
         std::mt19937 split(round);
         feedInBatches(reference, words, split);
@@ -61,7 +61,7 @@ TEST(TrmLastSweep, RowsMatchAddingThenDividing)
         finishBins(geo, total.data(), done + 1, expected.data());
 
         std::vector<double> rows(geo.M, -7.0);
-        TrmSink last;
+        TimeResolvedDecoder last;
         last.startLast(geo, rows.data(), sums.data(), done);
         split.seed(round + 1000);
         feedInBatches(last, words, split);
@@ -70,9 +70,9 @@ TEST(TrmLastSweep, RowsMatchAddingThenDividing)
     }
 }
 
-TEST(TrmLastSweep, ReadStepsGiveTheMeanOfEverySweep)
+TEST(TimeResolvedLastSweepDecoding, ReadStepsGiveTheMeanOfEverySweep)
 {
-    const TrmGeometry geo = trmGeometry(2, 5, 2, 0); // x = 10, M = 40
+    const TimeResolvedGeometry geo = handLayout(2, 5, 2, 0); // x = 10, M = 40
     std::vector<std::vector<uint16_t>> sweeps(3, std::vector<uint16_t>(geo.N));
     for (std::size_t s = 0; s < sweeps.size(); ++s)
         for (std::size_t q = 0; q < geo.N; ++q)
@@ -80,17 +80,17 @@ TEST(TrmLastSweep, ReadStepsGiveTheMeanOfEverySweep)
     for (uint32_t count = 1; count <= 3; ++count) {
         std::vector<double> sums(geo.M, -1.0), rows(geo.M, -1.0), single(geo.M, 0.0);
         for (uint32_t s = 0; s < count; ++s) {
-            TrmSink sink;
-            startTrmSweep(sink, geo, s, count, sums.data(), rows.data());
-            sink.consume(sweeps[s].data(), sweeps[s].size());
-            trmSweepComplete(geo, s, count, sums.data(), rows.data());
+            TimeResolvedDecoder decoder;
+            startTimeResolvedSweep(decoder, geo, s, count, sums.data(), rows.data());
+            decoder.consume(sweeps[s].data(), sweeps[s].size());
+            timeResolvedSweepComplete(geo, s, count, sums.data(), rows.data());
         }
-        finishTrmRead(geo, sums.data(), count, rows.data());
+        finishTimeResolvedRead(geo, sums.data(), count, rows.data());
         for (uint32_t s = 0; s < count; ++s) {
-            TrmSink sink;
+            TimeResolvedDecoder decoder;
             std::vector<double> one(geo.M, 0.0), asRows(geo.M, 0.0);
-            sink.start(geo, one.data(), nullptr, 0);
-            sink.consume(sweeps[s].data(), sweeps[s].size());
+            decoder.start(geo, one.data(), nullptr, 0);
+            decoder.consume(sweeps[s].data(), sweeps[s].size());
             finishBins(geo, one.data(), 1, asRows.data());
             for (uint64_t q = 0; q < geo.M; ++q)
                 single[q] += asRows[q];

@@ -75,7 +75,9 @@ TEST_F(TimeResolvedReader, GroupsWithARemainderRowAndSweepAverage)
     run();
     ASSERT_EQ(read(), 1);
     ASSERT_EQ(x, 249u);
-    // Row t groups the slots 2 + 4t .. 5 + 4t us after the edge.
+    // Row t groups the slots 2 + 4t .. 5 + 4t us after the edge. Rows 70 to
+    // 76 lie on the pulse's trailing edge (300 us), where a group's mean
+    // depends on the edge's shape rather than on one instant: left out.
     for (unsigned t = 0; t + 1 < x; t += 7) {
         if (t < 70 || t > 76) {
             EXPECT_NEAR(current(t, 3), expectedCurrentCode(1400 + 1200, 3.5 + 4 * t), 4.0) << t;
@@ -173,7 +175,8 @@ TEST_F(TimeResolvedReader, SweepFaultsAreRecoveredWithANewLock)
         }
         EXPECT_NE(log.find("error #0 happened in iteration #0 with code " + std::to_string(k.code) + "\n"),
                   std::string::npos)
-            << k.name << "\n" << log;
+            << k.name << "\n"
+            << log;
         const auto blocks = blocksWritten();
         ASSERT_GE(blocks.size(), 2u);
         EXPECT_EQ(blocks.front(), std::make_pair(false, true)) << k.name;
@@ -216,7 +219,7 @@ class StopOnWallClock final : public rafton::Clock {
 public:
     explicit StopOnWallClock(std::function<void()> stop) : stop_(std::move(stop)) { rafton::setClock(this); }
     ~StopOnWallClock() override { rafton::setClock(nullptr); }
-    void sleepMs(unsigned) override {}
+    void sleepMs(unsigned) override { }
     uint32_t tickMs() override { return 0; }
     std::time_t wallSeconds() override
     {
@@ -284,6 +287,5 @@ TEST(ConfigEcho, ReadBackKeepsTheHostConfigurationAndLogsDifferences)
     EXPECT_EQ(c.iv_steps, 8);
     EXPECT_EQ(c.sync_frq8, 1234u);
     EXPECT_EQ(c.sync_delay, 0x312345u);
-    EXPECT_NE(logText().substr(before).find("Unit echoed sync_smpl_mult = 0, host copy 6 kept\n"),
-              std::string::npos);
+    EXPECT_NE(logText().substr(before).find("Unit echoed sync_smpl_mult = 0, host copy 6 kept\n"), std::string::npos);
 }

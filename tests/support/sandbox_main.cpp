@@ -34,7 +34,22 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:QPlatformScreen::QPlatformScreen\n"
            "leak:QScreen::QScreen\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
-           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+#ifdef VELTOR_TEST_PLATFORM_THEME
+           // The desktop-portal theme keeps its unanswered D-Bus query to the
+           // portal alive until exit.
+           "leak:libqxdgdesktopportal.so\n"
+#endif
+        ;
+}
+#endif
+
+#ifdef VELTOR_TEST_PLATFORM_THEME
+// Full allocation stacks, so the theme's suppression finds the theme's code
+// under the Qt calls that allocate.
+extern "C" const char* __asan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
 }
 #endif
 
@@ -50,6 +65,11 @@ int main(int argc, char** argv)
     tzset();
 #ifdef VELTOR_TEST_WITH_QAPP
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+#ifdef VELTOR_TEST_PLATFORM_THEME
+    // A desktop theme that offers native dialogs; read once, by the
+    // application object.
+    setenv("QT_QPA_PLATFORMTHEME", VELTOR_TEST_PLATFORM_THEME, 1);
+#endif
     QApplication app(argc, argv);
 #endif
     const int result = RUN_ALL_TESTS();

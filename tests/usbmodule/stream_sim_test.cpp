@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -73,7 +74,7 @@ protected:
 
     // A block in the unit's wire layout, built by hand.
     void write(bool run, bool clear, unsigned steps = 8, unsigned samples = 32, bool sync = false,
-               unsigned vaStart = 400, unsigned vaInc = 80, unsigned nsDelay = 200)
+               unsigned vaStart = 400, unsigned vaInc = 80, unsigned nextStepDelayUs = 200)
     {
         uint8_t p[64] = {};
         p[3] = static_cast<uint8_t>((sync ? 2 : 0) | 8 | (run ? 16 : 0)); // gain on
@@ -86,9 +87,10 @@ protected:
         p[11] = 1000 >> 8;
         p[12] = 1000 & 0xFF;
         p[13] = 1000 >> 8;
-        p[14] = nsDelay & 0xFF;
-        p[15] = (nsDelay >> 8) & 0xFF;
+        p[14] = nextStepDelayUs & 0xFF;
+        p[15] = (nextStepDelayUs >> 8) & 0xFF;
         p[16] = 4;
+        p[17] = (nextStepDelayUs >> 16) & 0x0F;
         p[19] = 24;
         p[28] = vaInc & 0xFF;
         p[29] = (vaInc >> 8) & 0x1F;
@@ -228,23 +230,30 @@ TEST_F(StreamSim, StoppedUnitSendsZeroWordsAndAStopMidSweepClosesIt)
 
 TEST_F(StreamSim, PacedUnitPadsWithEmptyPacketsWhileRunning)
 {
+    // Ten steps of one sample, each after 1.05 s of settling: a sweep of 22
+    // words takes 10.5 s. However long the machine takes between the block
+    // and the read, the read finds at most the few words measured by then
+    // and pads the rest of its 65536 words with empty packets.
     usbsim::setInstantPacing(false);
-    usbsim::StreamShape shape;
-    shape.maxPayload = 16;
-    usbsim::setStreamShape(shape);
-    // 6 s a sweep of 6400 data words, mostly settling: a read finds a few
-    // small packets ready and pads the rest, however late the host asks.
-    write(true, true, 100, 32, false, 400, 8, 60000);
-    std::vector<uint16_t> words;
+    const auto before = std::chrono::steady_clock::now();
+    write(true, true, 10, 1, false, 400, 80, 0xFFFFF);
+    const auto words = read(65536);
+    const double elapsedUs =
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - before).count();
     std::size_t end = 0;
-    for (int k = 0; k < 500 && end == 0; ++k) {
-        words = read(65536);
-        packets(words, &end);
-    }
-    ASSERT_GT(end, 0u) << "the first packets arrived";
+    const auto list = packets(words, &end);
     ASSERT_LT(end, words.size());
     for (std::size_t k = end; k < words.size(); ++k)
         ASSERT_EQ(words[k], 0x4000) << k;
+
+    // The unit hands out no word before it has measured it: within a sweep
+    // its words are due in proportion to the time gone by.
+    const double sweepUs = 10.0 * (4 + 2 * 1 + 0xFFFFF);
+    const double sweepWords = 2 * 10 * 1 + 2;
+    std::size_t measured = 0;
+    for (const Packet& p : list)
+        measured += p.words.size();
+    EXPECT_LE(measured, sweepWords * elapsedUs / sweepUs) << "after " << elapsedUs << " us";
 }
 
 TEST_F(StreamSim, ClearFifoStartsAfreshAtASweepBoundary)

@@ -8,6 +8,7 @@
 namespace rafton {
 
 // name, wire mask
+// clang-format off
 #define RAFTON_ECHO_FIELDS(X)                                                                                        \
     X(relays, 0x7F) X(soft_adc, 1) X(cnvst_pw, 0x1F) X(hvps_en, 1) X(hvps_pos, 1) X(hvps_neg, 1)                   \
     X(sync_lead_dtime, 0x3F) X(sync_edge_r_f, 1) X(sync_mode, 1) X(up_down_scan, 1) X(gain, 1) X(read_csr_md, 1)   \
@@ -17,6 +18,7 @@ namespace rafton {
     X(v_a_def, 0xFFF) X(v_a_inc, 0x1FFF) X(v_a_start, 0xFFF) X(v_b_def, 0xFFF) X(v_b_inc, 0x1FFF)                  \
     X(v_b_start, 0xFFF) X(v_c_def, 0xFFFF) X(v_c_inc, 0x1FFFF) X(v_c_start, 0xFFFF) X(iv_steps2, 0xFFF)            \
     X(iv_samples2, 0xFFFFF) X(v_a_inc2, 0x1FFF) X(v_b_inc2, 0x1FFF) X(sync_delay, 0xFFFFF)
+// clang-format on
 
 namespace {
 
@@ -35,7 +37,7 @@ constexpr int fieldCount = sizeof fieldInfo / sizeof fieldInfo[0];
 
 void ConfigEcho::capture(const RaftonCntrl& c)
 {
-    static_assert(fieldCount <= FIELDS, "room for every field");
+    static_assert(fieldCount == FIELDS, "one slot per configuration field");
     int n = 0;
 #define RAFTON_ECHO_GET(f, m) values_[n++] = static_cast<int64_t>(c.f);
     RAFTON_ECHO_FIELDS(RAFTON_ECHO_GET)
@@ -47,17 +49,17 @@ int ConfigEcho::restore(RaftonCntrl& c) const
 {
     int differed = 0;
     int n = 0;
-#define RAFTON_ECHO_PUT(f, m)                                                                                        \
-    {                                                                                                                \
-        const int64_t echoed = static_cast<int64_t>(c.f);                                                            \
-        if ((echoed & fieldInfo[n].mask) != (values_[n] & fieldInfo[n].mask)) {                                      \
-            RAFTON_LOG(LOG_WARNING, "Unit echoed %s = %lld, host copy %lld kept\n", fieldInfo[n].name,               \
-                       static_cast<long long>(echoed), static_cast<long long>(values_[n]));                          \
-            ++differed;                                                                                              \
-        }                                                                                                            \
-        c.f = static_cast<decltype(c.f)>(values_[n]);                                                                \
-        ++n;                                                                                                         \
-    }
+#define RAFTON_ECHO_PUT(f, m)                                                                                          \
+  {                                                                                                                    \
+    const int64_t echoed = static_cast<int64_t>(c.f);                                                                  \
+    if ((echoed & fieldInfo[n].mask) != (values_[n] & fieldInfo[n].mask)) {                                            \
+      RAFTON_LOG(LOG_WARNING, "Unit echoed %s = %lld, host copy %lld kept\n", fieldInfo[n].name,                       \
+                 static_cast<long long>(echoed), static_cast<long long>(values_[n]));                                  \
+      ++differed;                                                                                                      \
+    }                                                                                                                  \
+    c.f = static_cast<decltype(c.f)>(values_[n]);                                                                      \
+    ++n;                                                                                                               \
+  }
     RAFTON_ECHO_FIELDS(RAFTON_ECHO_PUT)
 #undef RAFTON_ECHO_PUT
     c.run_en = runEn_;

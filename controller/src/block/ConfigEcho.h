@@ -21,7 +21,9 @@ public:
     int restore(RaftonCntrl& c) const;
 
 private:
-    static constexpr int FIELDS = 43;
+    // Every host field of the block but run_en (kept apart, atomic), dac_val
+    // (never sent) and the read-only status fields.
+    static constexpr int FIELDS = 39;
     int64_t values_[FIELDS] = {};
     bool runEn_ = false;
 };

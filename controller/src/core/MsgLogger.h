@@ -3,6 +3,10 @@
 //
 // Every line is "<tag> <base name>:<line>] <text>"; the text carries its own
 // line feed, so a text without one runs on into the next line's tag.
+//
+// The texts of the messages, written where each member logs them, are fixed
+// letter for letter, misspellings included: log files, their readers and the
+// program's users rely on them.
 #ifndef RAFTON_MSGLOGGER_H
 #define RAFTON_MSGLOGGER_H
 
@@ -21,8 +25,7 @@ void writeLogHeader();
 // Formats one message (printf style, bounded to LOG_MESSAGE_SIZE - 1
 // characters) and writes it as one line. Text from outside (module names,
 // record strings) must only ever be an argument, never the format.
-void logMessage(int level, const char* file, int line, const char* format, ...)
-    __attribute__((format(printf, 4, 5)));
+void logMessage(int level, const char* file, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
 // 0 no file, 1 "veltor.log", 2 one file per run named from the local time.
 // Values above 2 (taken as unsigned) are ignored. Returns mode unchanged.

@@ -68,12 +68,7 @@ RaftonCntrl::RaftonCntrl()
         RAFTON_LOG(LOG_ERROR, "Failed to get dll version\n");
 }
 
-RaftonCntrl::~RaftonCntrl()
-{
-    delete[] dataBuf;
-    delete[] avgBuf;
-    delete[] vTable;
-}
+RaftonCntrl::~RaftonCntrl() { releaseBuffers(*this); }
 
 int RaftonCntrl::getCalibrationProgress() const { return calProgress; }
 

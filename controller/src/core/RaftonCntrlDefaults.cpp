@@ -12,6 +12,28 @@ void setText(char* field, std::size_t size, const char* text)
     std::strncpy(field, text, size - 1);
 }
 
+void releaseResultBuffers(RaftonCntrl& c)
+{
+    delete[] c.dataBuf;
+    delete[] c.avgBuf;
+    c.dataBuf = nullptr;
+    c.avgBuf = nullptr;
+    c.dataBufSize = 0;
+}
+
+void releaseVoltageTable(RaftonCntrl& c)
+{
+    delete[] c.vTable;
+    c.vTable = nullptr;
+    c.vTableSize = 0;
+}
+
+void releaseBuffers(RaftonCntrl& c)
+{
+    releaseResultBuffers(c);
+    releaseVoltageTable(c);
+}
+
 void resetModuleIdentity(RaftonCntrl& c)
 {
     setText(c.qDevName, sizeof c.qDevName, "-");

@@ -1,5 +1,5 @@
-#ifndef RAFTON_OBJECTDEFAULTS_H
-#define RAFTON_OBJECTDEFAULTS_H
+#ifndef RAFTON_RAFTONCNTRLDEFAULTS_H
+#define RAFTON_RAFTONCNTRLDEFAULTS_H
 
 #include <cstddef>
 
@@ -14,6 +14,13 @@ void resetCalibrationImage(RaftonCntrl& c);
 
 // No module: identity texts "-", driver and library versions 0, full speed.
 void resetModuleIdentity(RaftonCntrl& c);
+
+// Frees the result buffers dataBuf and avgBuf (dataBufSize 0).
+void releaseResultBuffers(RaftonCntrl& c);
+// Frees the table of set voltages vTable (vTableSize 0).
+void releaseVoltageTable(RaftonCntrl& c);
+// Frees every buffer the object owns: the result buffers and vTable.
+void releaseBuffers(RaftonCntrl& c);
 
 // Copies text into a fixed field, cut to fit and NUL-padded.
 void setText(char* field, std::size_t size, const char* text);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <type_traits>
 
 namespace rafton {
 namespace {
@@ -81,22 +82,48 @@ void putText(uint8_t* p, const char (&text)[20])
     std::memcpy(p, text, length);
 }
 
+// The fields of format 12 after the header, in stored order: one list for
+// both directions. The DAC rows stored are those of channels a, b and c;
+// the fourth (channel c's positive pair) is not kept in this format.
+template <class Image, class Field>
+void format12Fields(Image& img, Field field)
+{
+    field(F12_DEVNAME, img.devName);
+    field(F12_HWFLAGS, img.hwFlags);
+    field(F12_CREATE, img.createTime);
+    field(F12_CAL, img.calTime);
+    field(F12_VRANGE, &img.vRange[0][0], 6);
+    field(F12_IRANGE, img.iRange, 4);
+    field(F12_RCURRENT, img.rCurrent, 2);
+    field(F12_RFILTER, &img.rFilter, 1);
+    field(F12_DAC, &img.cal_dac[0][0], 6);
+    field(F12_ADC_V, img.cal_adc_v, 2);
+    field(F12_ADC_I, &img.cal_adc_i[0][0], 8);
+    field(F12_SETTLING, &img.vSettling[0][0][0], 12);
+}
+
+// Readers and writers of one field of each kind, for format12Fields.
+struct Format12Reader {
+    const uint8_t* r;
+    void operator()(std::size_t at, char (&text)[20]) const { readText(r + at, text); }
+    void operator()(std::size_t at, uint32_t& v) const { v = readU32(r + at); }
+    void operator()(std::size_t at, int32_t& v) const { v = static_cast<int32_t>(readU32(r + at)); }
+    void operator()(std::size_t at, double* v, std::size_t n) const { readF64s(r + at, v, n); }
+};
+
+struct Format12Writer {
+    uint8_t* p;
+    void operator()(std::size_t at, const char (&text)[20]) const { putText(p + at, text); }
+    void operator()(std::size_t at, uint32_t v) const { putU32(p + at, v); }
+    void operator()(std::size_t at, int32_t v) const { putU32(p + at, static_cast<uint32_t>(v)); }
+    void operator()(std::size_t at, const double* v, std::size_t n) const { putF64s(p + at, v, n); }
+};
+
 void decodeFormat12(const uint8_t* r, CalibrationImage& img)
 {
-    readText(r + F12_DEVNAME, img.devName);
-    img.hwFlags = readU32(r + F12_HWFLAGS);
-    img.createTime = static_cast<int32_t>(readU32(r + F12_CREATE));
-    img.calTime = static_cast<int32_t>(readU32(r + F12_CAL));
-    readF64s(r + F12_VRANGE, &img.vRange[0][0], 6);
-    readF64s(r + F12_IRANGE, img.iRange, 4);
-    readF64s(r + F12_RCURRENT, img.rCurrent, 2);
-    img.rFilter = readF64(r + F12_RFILTER);
-    readF64s(r + F12_DAC, &img.cal_dac[0][0], 6);
+    format12Fields(img, Format12Reader{r});
     img.cal_dac[3][0] = 0.0;
     img.cal_dac[3][1] = 1.0;
-    readF64s(r + F12_ADC_V, img.cal_adc_v, 2);
-    readF64s(r + F12_ADC_I, &img.cal_adc_i[0][0], 8);
-    readF64s(r + F12_SETTLING, &img.vSettling[0][0][0], 12);
 }
 
 void decodeOldFormat(const uint8_t* r, CalibrationImage& img)
@@ -232,18 +259,7 @@ std::vector<uint8_t> encodeRecord(const CalibrationImage& img)
     putU32(p + 4, static_cast<uint32_t>(img.version));
 
     if (img.version >= 12) {
-        putText(p + F12_DEVNAME, img.devName);
-        putU32(p + F12_HWFLAGS, img.hwFlags);
-        putU32(p + F12_CREATE, static_cast<uint32_t>(img.createTime));
-        putU32(p + F12_CAL, static_cast<uint32_t>(img.calTime));
-        putF64s(p + F12_VRANGE, &img.vRange[0][0], 6);
-        putF64s(p + F12_IRANGE, img.iRange, 4);
-        putF64s(p + F12_RCURRENT, img.rCurrent, 2);
-        putF64(p + F12_RFILTER, img.rFilter);
-        putF64s(p + F12_DAC, &img.cal_dac[0][0], 6);
-        putF64s(p + F12_ADC_V, img.cal_adc_v, 2);
-        putF64s(p + F12_ADC_I, &img.cal_adc_i[0][0], 8);
-        putF64s(p + F12_SETTLING, &img.vSettling[0][0][0], 12);
+        format12Fields(img, Format12Writer{p});
         return r;
     }
 
@@ -299,43 +315,50 @@ unsigned writeChunkLength(unsigned address, unsigned remaining)
     return std::min({RECORD_WRITE_CHUNK, toPageEnd, remaining});
 }
 
+namespace {
+
+// The calibration fields the image and the controller object share, as
+// (image field, object field) pairs of one type: one list for both
+// directions.
+template <class Image, class Object, class Copy>
+void imageFields(Image& img, Object& c, Copy copy)
+{
+    copy(img.magic, c.i2cMagicString);
+    copy(img.version, c.i2cFormatVersion);
+    copy(img.devName, c.devName);
+    copy(img.hwFlags, c.hwFlags);
+    copy(img.createTime, c.createTime);
+    copy(img.calTime, c.calTime);
+    copy(img.vRange, c.vRange);
+    copy(img.iRange, c.iRange);
+    copy(img.rCurrent, c.rCurrent);
+    copy(img.rFilter, c.rFilter);
+    copy(img.cal_dac, c.cal_dac);
+    copy(img.cal_adc_v, c.cal_adc_v);
+    copy(img.cal_adc_i, c.cal_adc_i);
+    copy(img.vSettling, c.vSettling);
+}
+
+template <class To, class From>
+void copyField(To& to, const From& from)
+{
+    static_assert(std::is_same<std::remove_cv_t<To>, std::remove_cv_t<From>>::value, "same field type");
+    std::memcpy(&to, &from, sizeof to);
+}
+
+} // namespace
+
 CalibrationImage imageOf(const RaftonCntrl& c)
 {
     CalibrationImage img;
-    img.magic = c.i2cMagicString;
-    img.version = c.i2cFormatVersion;
-    std::memcpy(img.devName, c.devName, sizeof img.devName);
+    imageFields(img, c, [](auto& imageField, const auto& objectField) { copyField(imageField, objectField); });
     img.devName[sizeof img.devName - 1] = '\0';
-    img.hwFlags = c.hwFlags;
-    img.createTime = c.createTime;
-    img.calTime = c.calTime;
-    std::memcpy(img.vRange, c.vRange, sizeof img.vRange);
-    std::memcpy(img.iRange, c.iRange, sizeof img.iRange);
-    std::memcpy(img.rCurrent, c.rCurrent, sizeof img.rCurrent);
-    img.rFilter = c.rFilter;
-    std::memcpy(img.cal_dac, c.cal_dac, sizeof img.cal_dac);
-    std::memcpy(img.cal_adc_v, c.cal_adc_v, sizeof img.cal_adc_v);
-    std::memcpy(img.cal_adc_i, c.cal_adc_i, sizeof img.cal_adc_i);
-    std::memcpy(img.vSettling, c.vSettling, sizeof img.vSettling);
     return img;
 }
 
 void applyImage(const CalibrationImage& img, RaftonCntrl& c)
 {
-    c.i2cMagicString = img.magic;
-    c.i2cFormatVersion = img.version;
-    std::memcpy(c.devName, img.devName, sizeof c.devName);
-    c.hwFlags = img.hwFlags;
-    c.createTime = img.createTime;
-    c.calTime = img.calTime;
-    std::memcpy(c.vRange, img.vRange, sizeof c.vRange);
-    std::memcpy(c.iRange, img.iRange, sizeof c.iRange);
-    std::memcpy(c.rCurrent, img.rCurrent, sizeof c.rCurrent);
-    c.rFilter = img.rFilter;
-    std::memcpy(c.cal_dac, img.cal_dac, sizeof c.cal_dac);
-    std::memcpy(c.cal_adc_v, img.cal_adc_v, sizeof c.cal_adc_v);
-    std::memcpy(c.cal_adc_i, img.cal_adc_i, sizeof c.cal_adc_i);
-    std::memcpy(c.vSettling, img.vSettling, sizeof c.vSettling);
+    imageFields(img, c, [](const auto& imageField, auto& objectField) { copyField(objectField, imageField); });
     c.trmRangeOption = (img.hwFlags & 1u) != 0;
     c.secondVariant = (img.hwFlags & 2u) != 0;
 }

@@ -16,7 +16,7 @@ namespace rafton {
 constexpr uint16_t I2C_MEMORY_DEVICE = 0x51;
 constexpr unsigned RECORD_ADDRESS = 0x2000;
 constexpr unsigned I2C_PAGE_SIZE = 64;
-constexpr unsigned RECORD_HEADER_SIZE = 8;     // magic word and format version
+constexpr unsigned RECORD_HEADER_SIZE = 8; // magic word and format version
 constexpr unsigned RECORD_READ_CHUNK = 64;
 constexpr unsigned RECORD_WRITE_CHUNK = 32;
 // Result of reading a record whose values cannot be used (not finite, or a
@@ -42,8 +42,9 @@ struct CalibrationImage {
     double vSettling[3][2][2] = {};
 };
 
-// Stored size of a record of the given format: 584, 600, 368 for 12 and
-// later; 0 for a format the controller does not know.
+// Stored size of a record of the given format, header included: 584 bytes
+// for format 10, 600 for 11, 368 for 12 and later; 0 for a format the
+// controller does not know.
 unsigned recordSize(int32_t version);
 
 uint32_t readU32(const uint8_t* p);

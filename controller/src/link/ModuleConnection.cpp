@@ -2,9 +2,9 @@
 // disconnecting.
 #include "RaftonCntrl.h"
 
-#include "core/RaftonCntrlDefaults.h"
 #include "core/Clock.h"
 #include "core/MsgLogger.h"
+#include "core/RaftonCntrlDefaults.h"
 #include "link/ModuleNames.h"
 #include "usbmodule.h"
 
@@ -19,15 +19,19 @@ namespace {
 constexpr unsigned long NAME_LIST_SIZE = 128;
 constexpr uint32_t ADC_LINK_TIMEOUT_MS = 500;
 constexpr int ADC_LINK_INVERSIONS = 4;
-constexpr uint16_t FIRST_HV_FIRMWARE = 0xACDC;  // later designs drive the supplies
+constexpr uint16_t FIRST_HV_FIRMWARE = 0xACDC; // later designs drive the supplies
 
 const char* controllerRevisionText(unsigned revision)
 {
     switch (revision) {
-    case 1: return "CY7C68013A Rev A";
-    case 2: return "CY7C68013 Rev C/D";
-    case 4: return "CY7C68013 Rev E";
-    default: return "CY7C68013 Rev A/B";
+    case 1:
+        return "CY7C68013A Rev A";
+    case 2:
+        return "CY7C68013 Rev C/D";
+    case 4:
+        return "CY7C68013 Rev E";
+    default:
+        return "CY7C68013 Rev A/B";
     }
 }
 
@@ -171,7 +175,8 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
         char* field;
         const char* what;
     };
-    const Descriptor descriptors[3] = {{1, qusbMake, "Manufacturer"}, {2, qusbModel, "Model"}, {3, qusbSerial, "Serial"}};
+    const Descriptor descriptors[3] = {
+        {1, qusbMake, "Manufacturer"}, {2, qusbModel, "Model"}, {3, qusbSerial, "Serial"}};
     for (const Descriptor& d : descriptors) {
         const bool ok = QuickUsbGetStringDescriptor(qHandle, d.index, d.field, 128) != 0;
         d.field[127] = '\0';
@@ -232,12 +237,7 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
     fifoSize = qusbHSpeed ? 0x4000 : 0x10000;
     fifoReadBytes = qusbHSpeed ? 0x8000 : 0x20000;
     fifoPos = fifoSize;
-    delete[] dataBuf;
-    delete[] avgBuf;
-    delete[] vTable;
-    dataBuf = avgBuf = vTable = nullptr;
-    dataBufSize = 0;
-    vTableSize = 0;
+    releaseBuffers(*this);
 
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
     setDefaultConfigParameters();
@@ -290,12 +290,7 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
 int RaftonCntrl::disconnect()
 {
     const bool wasConnected = connected;
-    delete[] dataBuf;
-    delete[] avgBuf;
-    delete[] vTable;
-    dataBuf = avgBuf = vTable = nullptr;
-    dataBufSize = 0;
-    vTableSize = 0;
+    releaseBuffers(*this);
     scanSamplesAcquired = 0;
 
     resetModuleIdentity(*this);

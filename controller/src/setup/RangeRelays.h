@@ -1,8 +1,8 @@
 // Current ranges: range k selects the high-current relays (bits 0 and 1 of
 // `relays`) for k >= 2 and the amplifier gain for k = 0 and 2. Indexes above
 // 3 act as 3.
-#ifndef RAFTON_MEASURINGRANGE_H
-#define RAFTON_MEASURINGRANGE_H
+#ifndef RAFTON_RANGERELAYS_H
+#define RAFTON_RANGERELAYS_H
 
 #include <cstdint>
 

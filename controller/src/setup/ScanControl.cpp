@@ -6,14 +6,13 @@
 #include "setup/ScanControlSteps.h"
 #include "setup/SweepMath.h"
 
-
 using namespace rafton;
 
 int RaftonCntrl::startScan()
 {
     scanSamplesAcquired = 0;
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
-    // Only a start clears a stop request (see ScanSteps.h).
+    // Only a start clears a stop request (docs/threading.md).
     stopRequested = false;
     if (!connected) {
         RAFTON_LOG(LOG_ERROR, "Cannoct run new scan without Rafton properly connected\n");
@@ -29,7 +28,7 @@ int RaftonCntrl::startScan()
     }
 
     if (sync_mode) {
-        switch (waitForSyncLock(*this, true)) {
+        switch (waitForSyncLock(*this, LockRead::WholeBlock, true)) {
         case LockWait::Locked:
             break;
         case LockWait::ReadFailed:

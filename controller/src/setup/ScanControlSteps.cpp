@@ -1,7 +1,9 @@
 #include "setup/ScanControlSteps.h"
 
+#include "block/ConfigEcho.h"
 #include "core/Clock.h"
 #include "core/MsgLogger.h"
+#include "core/RaftonCntrlDefaults.h"
 #include "RaftonCntrl.h"
 #include "setup/SweepMath.h"
 
@@ -34,18 +36,24 @@ bool restartAfterSetup(RaftonCntrl& c, bool clearFifo, const char* failText)
     return true;
 }
 
-LockWait waitForSyncLock(RaftonCntrl& c, bool endOnStop)
+LockWait waitForSyncLock(RaftonCntrl& c, LockRead read, bool endOnStop)
 {
     const std::time_t noted = wallSeconds();
     for (;;) {
-        if (!c.readFpgaConfigParameters())
+        if (endOnStop && c.stopRequested)
+            return LockWait::StopRequested;
+        const bool readBack = read == LockRead::StatusOnly ? readBackStatus(c) : c.readFpgaConfigParameters();
+        if (!readBack)
             return LockWait::ReadFailed;
-        if (c.sync_frq_locked)
+        bool locked;
+        {
+            std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
+            locked = c.sync_frq_locked;
+        }
+        if (locked)
             return LockWait::Locked;
         if (wallSeconds() - noted > LOCK_WAIT_SECONDS)
             return LockWait::NotLocked;
-        if (endOnStop && c.stopRequested)
-            return LockWait::StopRequested;
         sleepMs(LOCK_POLL_MS);
     }
 }
@@ -82,9 +90,7 @@ unsigned short& scanCodeC(RaftonCntrl& c) { return c.vcCodesExchanged ? c.v_c_de
 bool buildVoltageTable(RaftonCntrl& c, unsigned steps)
 {
     if (c.vTableSize < steps) {
-        delete[] c.vTable;
-        c.vTableSize = 0;
-        c.vTable = nullptr;
+        releaseVoltageTable(c);
         try {
             c.vTable = new double[steps];
         } catch (const std::bad_alloc& e) {

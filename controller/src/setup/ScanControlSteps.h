@@ -2,31 +2,11 @@
 // scan around a changed setting, the wait for the TTL lock, and the
 // channel-c code exchange of the first hardware variant.
 //
-// Thread contract of the fields involved (the acquisition thread's readers
-// rely on it):
-// - cfgMutex (recursive) is held by every member that changes host fields of
-//   the block, for its whole run, and by every pack, block write and
-//   read-back. A reader takes it only for its own block writes (recovery)
-//   and to set readInProgress, never around its bulk reads.
-// - run_en is atomic. stopScan clears it before it takes cfgMutex, so a
-//   reader polling it ends at its next batch of words.
-// - stopRequested is raised by stopScan before its write and cleared only by
-//   startScan. While it is up, no member and no reader's recovery sets
-//   run_en again; once stopScan has returned the unit gets no block with
-//   run_en set until the next startScan.
-// - readInProgress is set by a reading call, under cfgMutex, before its first
-//   bulk read and cleared when it returns; getScanResources then hands out
-//   the stored estimate and never reads the block back.
-// - vTable (iv_steps used entries), avgSweeps, trmAvg and trmAvgGroup are
-//   written only by set-up members and startScan, which run while no read
-//   runs; a reader takes them at its start. The one exception: the unit
-//   conversion at the end of a read rebuilds a missing or short vTable on
-//   the acquisition thread, under cfgMutex; no member the GUI thread may
-//   call during a read touches vTable.
-// - scanSamplesAcquired, scanSamplesTotal and scanStartTime are atomic; the
-//   estimate's doubles and memory size are stored together under statsMutex.
-#ifndef RAFTON_SCANSTEPS_H
-#define RAFTON_SCANSTEPS_H
+// The thread contract of the fields involved (cfgMutex, run_en,
+// stopRequested, readInProgress, vTable, the counters) is docs/threading.md;
+// the readers on the acquisition thread rely on it.
+#ifndef RAFTON_SCANCONTROLSTEPS_H
+#define RAFTON_SCANCONTROLSTEPS_H
 
 class RaftonCntrl;
 
@@ -34,7 +14,8 @@ namespace rafton {
 
 // Poll interval of the lock wait, so a missing lock does not hammer the bus.
 constexpr unsigned LOCK_POLL_MS = 20;
-// The lock wait ends once more than this many whole seconds have passed.
+// The lock wait ends once more than this many whole seconds have passed:
+// up to 5 s in all, as the wall clock counts them.
 constexpr long LOCK_WAIT_SECONDS = 4;
 
 // Clears run_en and writes the block; logs failText on failure.
@@ -45,9 +26,14 @@ bool stopForSetup(RaftonCntrl& c, bool clearFifo, const char* failText);
 bool restartAfterSetup(RaftonCntrl& c, bool clearFifo, const char* failText);
 
 enum class LockWait { Locked, NotLocked, ReadFailed, StopRequested };
-// Reads the block back until the FPGA reports the lock or the time is up
-// (up to 5 s). With endOnStop a raised stop request ends the wait early.
-LockWait waitForSyncLock(RaftonCntrl& c, bool endOnStop);
+// What each read-back of the lock wait takes from the unit: the whole block
+// (a scan start, getSyncFreq) or only its status, the host copy of the
+// configuration kept (a reader's recovery, see ConfigEcho.h).
+enum class LockRead { WholeBlock, StatusOnly };
+// Reads the block back every LOCK_POLL_MS until the FPGA reports the lock or
+// LOCK_WAIT_SECONDS have passed. With endOnStop a stop request raised before
+// a read-back ends the wait.
+LockWait waitForSyncLock(RaftonCntrl& c, LockRead read, bool endOnStop);
 // Fills vTable with the set voltage of each of `steps` sweep steps from the
 // lead channel's codes (channel c on the second variant, else a), growing it
 // when it is short. False, with a log line, when it cannot be allocated.

@@ -1,7 +1,5 @@
 #include "setup/ScanResourcesModel.h"
 
-#include "setup/SyncTiming.h"
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,23 +29,6 @@ double settlingPeriods(double delay, double slack, double periodUs)
 
 } // namespace
 
-int64_t usableSlots(uint32_t periodCounts, uint32_t smplNum)
-{
-    const int64_t P = periodCounts;
-    const int64_t r = (P / 8 - 1 - std::min<int64_t>(P / 2048, 11999)) / 24;
-    return std::max<int64_t>(0, std::min<int64_t>(r, smplNum));
-}
-
-int64_t windowSlots(int64_t usable, uint32_t smplDiv, uint32_t firstSampleDelay)
-{
-    if (smplDiv >= 2) {
-        const double v = std::ceil(static_cast<double>(usable) / smplDiv) -
-                         std::ceil(static_cast<double>(firstSampleDelay) / smplDiv);
-        return v > 0 ? static_cast<int64_t>(v) : 0;
-    }
-    return usable > firstSampleDelay ? usable - firstSampleDelay : 0;
-}
-
 ScanEstimate estimateScan(const ScanModel& m)
 {
     ScanEstimate e;
@@ -65,14 +46,12 @@ ScanEstimate estimateScan(const ScanModel& m)
         words = 2 * n * s;
     } else {
         const uint32_t P = m.periodCounts;
-        e.syncFreq = m.tooLow ? -2 : m.tooHigh ? -3 : (!m.locked || P == 0) ? -4 : 192e6 / P;
-        if (e.syncFreq > 0 && countClockHz(m.firmwareId) > 192e6)
-            e.syncFreq *= 2;
+        e.syncFreq = m.tooLow ? -2 : m.tooHigh ? -3 : (!m.locked || P == 0) ? -4 : countClockHz(m.firmwareId) / P;
         // Without a period there is no time model: times and sizes stay unknown.
         if (e.syncFreq <= 0 || m.smplMult == 0)
             return e;
         const int64_t R = usableSlots(P, m.smplNum);
-        const double Tp = P / 192.0;
+        const double Tp = P / static_cast<double>(PERIOD_COUNTS_PER_US);
         const double D = Tp - static_cast<double>(R) + m.smplMult / 24.0;
         T = 48.0 * Tp / m.smplMult * n + 1;
         T += settlingPeriods(std::max({m.fsDelay, m.nsDelay, m.ivDelay}), D, Tp);

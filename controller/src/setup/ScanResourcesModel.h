@@ -2,8 +2,10 @@
 // data words it delivers and how many doubles its result holds, from the
 // configuration block. Plain function; every intermediate in double or
 // 64-bit, and no NaN comes out.
-#ifndef RAFTON_SCANRESOURCES_H
-#define RAFTON_SCANRESOURCES_H
+#ifndef RAFTON_SCANRESOURCESMODEL_H
+#define RAFTON_SCANRESOURCESMODEL_H
+
+#include "setup/SyncTiming.h"
 
 #include <cstdint>
 
@@ -13,9 +15,9 @@ struct ScanModel {
     bool syncMode = false;
     bool upDown = false;
     uint32_t ivSteps = 0, ivSamples = 0;
-    uint32_t fsDelay = 0, nsDelay = 0, ivDelay = 0;  // us
+    uint32_t fsDelay = 0, nsDelay = 0, ivDelay = 0; // us
     // synchronised scans
-    uint32_t periodCounts = 0;  // sync_frq8
+    uint32_t periodCounts = 0; // sync_frq8
     uint32_t smplNum = 0, smplMult = 24, smplDiv = 0, firstSampleDelay = 0;
     bool locked = false, tooHigh = false, tooLow = false;
     uint16_t firmwareId = 0;
@@ -31,12 +33,6 @@ struct ScanEstimate {
     uint32_t samplesTotal = 0; // data words per acquisition
     int32_t memorySize = -1;   // doubles in one result; -1 when unknown
 };
-
-// Usable 1 us slots per TTL period for a period count at 192 MHz, at most
-// smplNum; 0 for periods too short to hold one.
-int64_t usableSlots(uint32_t periodCounts, uint32_t smplNum);
-// Slots inside the acquisition window.
-int64_t windowSlots(int64_t usable, uint32_t smplDiv, uint32_t firstSampleDelay);
 
 ScanEstimate estimateScan(const ScanModel& m);
 

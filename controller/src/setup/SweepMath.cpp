@@ -173,7 +173,7 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
     if (outside(s.last1, range)) {
         if (n1 <= 3) {
             s.error = SegmentError::OutOfRange;
-            s.outOfRangeFifth = s.end;
+            s.refusedEnd = s.end;
             return s;
         }
         --n1;
@@ -197,7 +197,7 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
     if (outside(s.last2, range)) {
         if (n2 <= 3) {
             s.error = SegmentError::OutOfRange;
-            s.outOfRangeFifth = s.last2;
+            s.refusedEnd = s.last2;
             return s;
         }
         --n2;
@@ -284,8 +284,7 @@ PairSweep computePairSweep(const double a[3], const double b[3], double c, const
     return s;
 }
 
-IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2],
-                           bool secondVariant)
+IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2], bool secondVariant)
 {
     IdleCodes r;
     for (int i = 0; i < 3; ++i) {

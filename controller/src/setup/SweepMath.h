@@ -29,8 +29,8 @@ int channelCPair(double volts, const double rangeC[2]);
 struct SweepSetup {
     double start[3];
     double end[3];
-    int leadCh;        // 0..2, any other value: no voltage change
-    double step;       // volts per step of the lead, else the number of points
+    int leadCh;  // 0..2, any other value: no voltage change
+    double step; // volts per step of the lead, else the number of points
     const double (*vRange)[2];
     const double (*calDac)[2];
     bool secondVariant;
@@ -40,12 +40,12 @@ enum class SweepError { None, ZeroStep, BelowOneCode, MinimalSteps, OutOfRange, 
 
 struct Sweep {
     SweepError error = SweepError::None;
-    double start[3] = {0, 0, 0};   // clamped, then as the codes give them
+    double start[3] = {0, 0, 0}; // clamped, then as the codes give them
     double end[3] = {0, 0, 0};
     double step = 0;
     uint16_t startCode[3] = {0, 0, 0};
     int32_t inc[3] = {0, 0, 0};
-    int64_t ivSteps = 0;           // as stored in the block
+    int64_t ivSteps = 0; // as stored in the block
 };
 
 // The main sweep set-up. On an error the start, end and step hold the values
@@ -60,7 +60,9 @@ struct TwoSegmentSweep {
     int16_t inc1 = 0, inc2 = 0;
     int64_t ivSteps = 0, ivSteps2 = 0;
     double start = 0, end = 0, last1 = 0, last2 = 0;
-    double outOfRangeFifth = 0;     // the fifth value of the out-of-range text
+    // End shown by an out-of-range refusal: the clamped end when the first
+    // segment does not fit, the second segment's last point when it does not.
+    double refusedEnd = 0;
 };
 TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, double step2, double end,
                                        const double range[2], const double pair[2]);
@@ -69,12 +71,12 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
 enum class PairError { None, BelowOneCode, OutOfRangeA, OutOfRangeB, StepCount };
 struct PairSweep {
     PairError error = PairError::None;
-    double a[3] = {0, 0, 0};   // start, step, end as the codes give them
+    double a[3] = {0, 0, 0}; // start, step, end as the codes give them
     double b[3] = {0, 0, 0};
     double c = 0;
     uint16_t aStart = 0, bStart = 0;
     int16_t aInc = 0, bInc = 0;
-    int64_t ivSteps = 0;       // as stored (iv_steps and iv_steps2)
+    int64_t ivSteps = 0; // as stored (iv_steps and iv_steps2)
 };
 PairSweep computePairSweep(const double a[3], const double b[3], double c, const double (*vRange)[2],
                            const double (*calDac)[2]);
@@ -84,8 +86,7 @@ struct IdleCodes {
     double volts[3] = {0, 0, 0};
     bool positiveC = false;
 };
-IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2],
-                           bool secondVariant);
+IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2], bool secondVariant);
 
 // Set voltage of each sweep step: the code accumulates as a 16-bit value.
 void fillVoltageTable(double* table, unsigned steps, uint16_t start, int32_t inc, const double pair[2]);

@@ -87,14 +87,13 @@ int RaftonCntrl::setScanVoltages(unsigned channel, double start, double step1, d
         return 0;
     }
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
-    const TwoSegmentSweep s =
-        computeTwoSegmentSweep(start, step1, turn, step2, end, vRange[channel], cal_dac[channel]);
+    const TwoSegmentSweep s = computeTwoSegmentSweep(start, step1, turn, step2, end, vRange[channel], cal_dac[channel]);
     switch (s.error) {
     case SegmentError::None:
         break;
     case SegmentError::OutOfRange:
         RAFTON_LOG(LOG_ERROR, "Scan voltage v[%d][% .2f % .2f % .2f % .2f % .2f] out of range\n",
-                   static_cast<int>(channel), s.start, step1, s.last1, step2, s.outOfRangeFifth);
+                   static_cast<int>(channel), s.start, step1, s.last1, step2, s.refusedEnd);
         return 0;
     case SegmentError::BelowOneCode:
         RAFTON_LOG(LOG_ERROR, "Failed to set scan voltages -> v[%d] step is below one DAC code\n",
@@ -180,9 +179,9 @@ int RaftonCntrl::setScanVoltages(double& vaStart, double& vaStep, double& vaEnd,
     v_b_inc = s.bInc;
     iv_steps = static_cast<uint16_t>(s.ivSteps);
     iv_steps2 = iv_steps;
-    RAFTON_LOG(LOG_MESSAGE, "Scan Voltages set to: va[% .2f % .2f % .2f] vb[% .2f % .2f % .2f] vc[% .2f] steps[%d %d]\n",
-               vaStart, vaStep, vaEnd, vbStart, vbStep, vbEnd, vc, static_cast<int>(iv_steps),
-               static_cast<int>(iv_steps));
+    RAFTON_LOG(LOG_MESSAGE,
+               "Scan Voltages set to: va[% .2f % .2f % .2f] vb[% .2f % .2f % .2f] vc[% .2f] steps[%d %d]\n", vaStart,
+               vaStep, vaEnd, vbStart, vbStep, vbEnd, vc, static_cast<int>(iv_steps), static_cast<int>(iv_steps));
     return 1;
 }
 

@@ -97,7 +97,7 @@ double RaftonCntrl::getSyncFreq(bool restart)
         sync_delay = savedDelay;
         return 0;
     }
-    const LockWait wait = waitForSyncLock(*this, false);
+    const LockWait wait = waitForSyncLock(*this, LockRead::WholeBlock, false);
     // The read-back returns the unit's delay, 20 bits of it; the host copy
     // keeps the one it was given.
     sync_delay = savedDelay;

@@ -21,7 +21,7 @@ uint32_t capWindow(int64_t v)
 
 double countClockHz(uint16_t firmwareId)
 {
-    return (firmwareId == 0xACF1 || firmwareId <= 0xACDF) ? 192e6 : 384e6;
+    return (firmwareId == 0xACF1 || firmwareId <= 0xACDF) ? BASE_COUNT_CLOCK_HZ : 2 * BASE_COUNT_CLOCK_HZ;
 }
 
 double syncFrequencyResult(bool locked, bool tooLow, bool tooHigh, uint32_t periodCounts, uint16_t firmwareId)
@@ -65,7 +65,7 @@ SyncWindow computeSyncWindow(const SyncWindowRequest& in)
 
     const bool known = knownPeriod(in.syncFreq);
     const int64_t start = in.acqStart;
-    int64_t windowEnd = 0;  // the result of the window-end step
+    int64_t windowEnd = 0; // the result of the window-end step
     bool toFieldMax = false;
     if (known) {
         const int64_t period = static_cast<int64_t>(std::ceil(1e6 / in.syncFreq));

@@ -1,6 +1,7 @@
 #include "stream/FifoStream.h"
 
 #include "core/MsgLogger.h"
+#include "core/RaftonCntrlDefaults.h"
 #include "usbmodule.h"
 
 #include <cstring>
@@ -31,21 +32,14 @@ bool ensureResultBuffers(RaftonCntrl& c, uint64_t M)
 {
     if (c.dataBufSize >= M && c.dataBuf && c.avgBuf)
         return true;
-    delete[] c.dataBuf;
-    delete[] c.avgBuf;
-    c.dataBuf = nullptr;
-    c.avgBuf = nullptr;
-    c.dataBufSize = 0;
+    releaseResultBuffers(c);
     if (M <= 0xFFFFFFFFu) {
         c.dataBuf = new (std::nothrow) double[M]();
         c.avgBuf = new (std::nothrow) double[M]();
     }
     if (!c.dataBuf || !c.avgBuf) {
         RAFTON_LOG(LOG_ERROR, "Failed to allocate memory of double[%llu]\n", static_cast<unsigned long long>(M));
-        delete[] c.dataBuf;
-        delete[] c.avgBuf;
-        c.dataBuf = nullptr;
-        c.avgBuf = nullptr;
+        releaseResultBuffers(c);
         return false;
     }
     c.dataBufSize = static_cast<uint32_t>(M);

@@ -2,10 +2,10 @@
 
 namespace rafton {
 
-Ta2Geometry ta2Geometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples, unsigned ivSamples2, bool upDown,
-                        bool avg)
+InterleavedGeometry interleavedGeometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples, unsigned ivSamples2,
+                                        bool upDown, bool avg)
 {
-    Ta2Geometry g;
+    InterleavedGeometry g;
     g.ivSteps = ivSteps;
     g.ivSteps2 = ivSteps2;
     g.ivSamples = ivSamples;
@@ -19,7 +19,8 @@ Ta2Geometry ta2Geometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples,
     return g;
 }
 
-void Ta2Sink::start(const Ta2Geometry& g, double* v, double* i, bool avg, ParityReport report, void* context)
+void InterleavedDecoder::start(const InterleavedGeometry& g, double* v, double* i, bool avg, ParityReport report,
+                               void* context)
 {
     g_ = &g;
     v_ = v;
@@ -33,7 +34,7 @@ void Ta2Sink::start(const Ta2Geometry& g, double* v, double* i, bool avg, Parity
     nextPoint();
 }
 
-void Ta2Sink::nextPoint()
+void InterleavedDecoder::nextPoint()
 {
     for (;;) {
         ++point_;
@@ -55,7 +56,7 @@ void Ta2Sink::nextPoint()
     }
 }
 
-void Ta2Sink::consume(const uint16_t* p, std::size_t n)
+void InterleavedDecoder::consume(const uint16_t* p, std::size_t n)
 {
     for (std::size_t q = 0; q < n; ++q) {
         uint16_t word = p[q];

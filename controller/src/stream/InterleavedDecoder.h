@@ -2,8 +2,8 @@
 // routines: per point n voltage and n current words alternating, the first
 // and last iv_steps2 points of a sweep with iv_samples each, the middle ones
 // with iv_samples2. Bit 0 of every data word is a parity bit that must be 0.
-#ifndef RAFTON_STREAMREADERTA2_H
-#define RAFTON_STREAMREADERTA2_H
+#ifndef RAFTON_INTERLEAVEDDECODER_H
+#define RAFTON_INTERLEAVEDDECODER_H
 
 #include "stream/SweepFramer.h"
 
@@ -12,7 +12,7 @@
 
 namespace rafton {
 
-struct Ta2Geometry {
+struct InterleavedGeometry {
     uint64_t points = 0;     // iv_steps, doubled for a double-ended sweep
     uint64_t dataWords = 0;  // D: the sum of 2 n over the points
     uint64_t resultSize = 0; // M: 2 * points averaged, D raw
@@ -23,20 +23,20 @@ struct Ta2Geometry {
         return (q <= ivSteps2 || q + ivSteps2 > 2 * uint64_t(ivSteps)) ? ivSamples : ivSamples2;
     }
 };
-Ta2Geometry ta2Geometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples, unsigned ivSamples2, bool upDown,
-                        bool avg);
+InterleavedGeometry interleavedGeometry(unsigned ivSteps, unsigned ivSteps2, unsigned ivSamples, unsigned ivSamples2,
+                                        bool upDown, bool avg);
 
-class Ta2Sink {
+class InterleavedDecoder {
 public:
     using ParityReport = void (*)(void* context, uint16_t word, uint64_t wordIndex);
 
-    void start(const Ta2Geometry& g, double* v, double* i, bool avg, ParityReport report, void* context);
+    void start(const InterleavedGeometry& g, double* v, double* i, bool avg, ParityReport report, void* context);
     void consume(const uint16_t* p, std::size_t n);
 
 private:
     void nextPoint();
 
-    const Ta2Geometry* g_ = nullptr;
+    const InterleavedGeometry* g_ = nullptr;
     double* v_ = nullptr;
     double* i_ = nullptr;
     bool avg_ = true;

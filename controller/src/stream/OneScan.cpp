@@ -3,10 +3,11 @@
 #include "RaftonCntrl.h"
 
 #include "core/Clock.h"
+#include "core/MsgLogger.h"
+#include "setup/RangeRelays.h"
+#include "setup/ScanControlSteps.h"
 #include "stream/FifoStream.h"
 #include "stream/LinearFit.h"
-#include "core/MsgLogger.h"
-#include "setup/ScanControlSteps.h"
 
 #include <algorithm>
 #include <mutex>
@@ -72,7 +73,7 @@ int RaftonCntrl::toPhysicalUnits(double* data, unsigned xLength, unsigned yLengt
     if (!data || xLength == 0 || yLength == 0)
         return 1;
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
-    const unsigned range = (gain ? 0u : 1u) + 2u * (relays & 1u);
+    const unsigned range = rangeOf(relays, gain);
     const double iOffset = cal_adc_i[range][0];
     const double iGain = cal_adc_i[range][1];
     const uint64_t steps = iv_steps;
@@ -104,8 +105,7 @@ int RaftonCntrl::toPhysicalUnits(double* data, unsigned xLength, unsigned yLengt
         for (unsigned j = 0; j < yLength; ++j) {
             double value = 0.0;
             if (steps > 0) {
-                const uint64_t entry =
-                    point < steps ? point : (point < 2 * steps ? 2 * steps - 1 - point : 0);
+                const uint64_t entry = point < steps ? point : (point < 2 * steps ? 2 * steps - 1 - point : 0);
                 value = vTable[entry];
             }
             v[j] = value;

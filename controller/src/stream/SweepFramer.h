@@ -1,11 +1,11 @@
 // Framing of the unit's measured-data stream: packets of a header word and
 // as many payload words as it counts, grouped into sweeps that end with the
 // two words of the unit's time count. The framer only walks the words it is
-// handed; what a sweep's data words mean is the sink's business, so the
+// handed; what a sweep's data words mean is the decoder's business, so the
 // time-averaged and the time-resolved layouts share one packet walker. No
 // I/O, no allocation: the controller feeds it the FIFO buffer in batches.
-#ifndef RAFTON_STREAMFRAMING_H
-#define RAFTON_STREAMFRAMING_H
+#ifndef RAFTON_SWEEPFRAMER_H
+#define RAFTON_SWEEPFRAMER_H
 
 #include <algorithm>
 #include <cstddef>
@@ -36,10 +36,10 @@ enum class SweepFault {
     Truncated    // the last packet ended early, or the sweep ran long
 };
 
-template <class Sink>
+template <class Decoder>
 class SweepFramer {
 public:
-    Sink sink;
+    Decoder decoder;
 
     // A new sweep of dataWords data words, preceded by preambleWords leading
     // words (the period count of a synchronised sweep). Packet state starts
@@ -109,7 +109,7 @@ public:
             }
             if (w_ < D_) {
                 const std::size_t k = static_cast<std::size_t>(std::min<uint64_t>(run, D_ - w_));
-                sink.consume(p, k);
+                decoder.consume(p, k);
                 take(p, k);
                 w_ += k;
             } else {

@@ -5,9 +5,9 @@
 
 namespace rafton {
 
-TaGeometry taGeometry(unsigned ivSteps, unsigned ivSamples, bool upDown, bool avg)
+TimeAveragedGeometry timeAveragedGeometry(unsigned ivSteps, unsigned ivSamples, bool upDown, bool avg)
 {
-    TaGeometry g;
+    TimeAveragedGeometry g;
     g.points = uint64_t(ivSteps) * (upDown ? 2 : 1);
     g.samples = ivSamples;
     g.dataWords = 2 * g.points * g.samples;
@@ -40,7 +40,7 @@ inline void sumValid(const uint16_t* p, std::size_t n, int64_t& sum, uint32_t& c
 
 } // namespace
 
-void TaSink::consume(const uint16_t* p, std::size_t n)
+void TimeAveragedDecoder::consume(const uint16_t* p, std::size_t n)
 {
     while (n > 0) {
         const std::size_t k = n < left_ ? n : left_;

@@ -3,11 +3,12 @@
 // with their averaging over sweeps, their recovery and their result codes.
 #include "RaftonCntrl.h"
 
-#include "core/Clock.h"
-#include "stream/FifoStream.h"
 #include "core/MsgLogger.h"
-#include "stream/TimeAveragedDecoder.h"
+#include "stream/FifoStream.h"
 #include "stream/InterleavedDecoder.h"
+#include "stream/ReadRecovery.h"
+#include "stream/ReadResults.h"
+#include "stream/TimeAveragedDecoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,17 +18,17 @@ using namespace rafton;
 
 namespace {
 
-struct TaSnapshot {
+struct TimeAveragedSettings {
     bool syncMode = false;
     unsigned ivSteps = 0, ivSamples = 0, ivSteps2 = 0, ivSamples2 = 0;
     bool upDown = false;
     uint32_t sweeps = 1;
 };
 
-TaSnapshot snapshot(RaftonCntrl& c)
+TimeAveragedSettings snapshot(RaftonCntrl& c)
 {
     std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-    TaSnapshot s;
+    TimeAveragedSettings s;
     s.syncMode = c.sync_mode;
     s.ivSteps = c.iv_steps;
     s.ivSamples = c.iv_samples;
@@ -38,31 +39,11 @@ TaSnapshot snapshot(RaftonCntrl& c)
     return s;
 }
 
-// Stop, settle, restart. 0 to read the sweep again, else the read's result.
-// A stop request seen at any step wins and the run flag stays down.
-int recoverTimeAveraged(RaftonCntrl& c)
-{
-    {
-        std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-        if (c.stopRequested)
-            return -5;
-        c.run_en = false;
-        if (!c.writeFpgaConfigParameters(true, false)) {
-            RAFTON_LOG(LOG_ERROR, "Failed to stop running scan\n");
-            return -6;
-        }
-    }
-    sleepMs(100);
-    std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-    if (c.stopRequested)
-        return -5;
-    c.run_en = true;
-    if (!c.writeFpgaConfigParameters(false, false)) {
-        RAFTON_LOG(LOG_ERROR, "Failed to run scan\n");
-        return -7;
-    }
-    return 0;
-}
+using Result = TimeAveragedResult;
+
+// A free-running scan needs no lock: the two lock results never come.
+constexpr RecoveryResults RECOVERY_RESULTS = {Result::STOPPED, Result::RECOVERY_STOP_FAILED, Result::READ_FAILED,
+                                              Result::READ_FAILED, Result::RECOVERY_RUN_FAILED};
 
 struct ParityContext {
     uint32_t sweep = 0;
@@ -75,35 +56,35 @@ void reportParity(void* context, uint16_t word, uint64_t index)
                static_cast<int>(index));
 }
 
-// The two layouts differ in their sink, their sizes and their error texts.
-template <class Sink>
+// The two layouts differ in their decoder, their sizes and their error texts.
+template <class Decoder>
 struct Variant;
 
 template <>
-struct Variant<TaSink> {
+struct Variant<TimeAveragedDecoder> {
     static constexpr bool interleaved = false;
     static constexpr int maxErrors = 10;
 };
 template <>
-struct Variant<Ta2Sink> {
+struct Variant<InterleavedDecoder> {
     static constexpr bool interleaved = true;
     static constexpr int maxErrors = 5;
 };
 
-template <class Sink>
+template <class Decoder>
 int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned& len, unsigned& timeOfScan)
 {
-    constexpr bool interleaved = Variant<Sink>::interleaved;
+    constexpr bool interleaved = Variant<Decoder>::interleaved;
     ReadScope scope(c);
     len = 0;
-    const TaSnapshot s = snapshot(c);
+    const TimeAveragedSettings s = snapshot(c);
     if (s.syncMode || !c.run_en) {
         if (!c.run_en)
             RAFTON_LOG(LOG_ERROR, "Scan wasn't started\n");
         else
             RAFTON_LOG(LOG_ERROR, "Scan synchronized to TTL signal is running\n\t(you should use "
                                   "readFpgaFifoDataTRM(...) to read data from this type of scan)\n");
-        return 0;
+        return Result::NOT_STARTED;
     }
     {
         std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
@@ -111,96 +92,97 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
     }
 
     uint64_t P, D, M;
-    Ta2Geometry g2;
+    InterleavedGeometry g2;
     if (interleaved) {
-        g2 = ta2Geometry(s.ivSteps, s.ivSteps2, s.ivSamples, s.ivSamples2, s.upDown, avg);
+        g2 = interleavedGeometry(s.ivSteps, s.ivSteps2, s.ivSamples, s.ivSamples2, s.upDown, avg);
         P = g2.points;
         D = g2.dataWords;
         M = g2.resultSize;
     } else {
-        const TaGeometry g = taGeometry(s.ivSteps, s.ivSamples, s.upDown, avg);
+        const TimeAveragedGeometry g = timeAveragedGeometry(s.ivSteps, s.ivSamples, s.upDown, avg);
         P = g.points;
         D = g.dataWords;
         M = g.resultSize;
     }
     if (D == 0) {
         RAFTON_LOG(LOG_ERROR, "Sweep of %u steps with %u samples holds no data\n", s.ivSteps, s.ivSamples);
-        return 0;
+        return Result::NOT_STARTED;
     }
     if (M > MAX_RESULT_DOUBLES) {
         RAFTON_LOG(LOG_ERROR, "Failed to allocate memory of double[%llu]\n", static_cast<unsigned long long>(M));
-        return 0;
+        return Result::NOT_STARTED;
     }
     if (!ensureResultBuffers(c, M))
-        return 0;
+        return Result::NOT_STARTED;
     double* const vOut = c.dataBuf;
     double* const iOut = c.dataBuf + M / 2;
     v = vOut;
     i = iOut;
 
-    SweepFramer<Sink> framer;
+    SweepFramer<Decoder> framer;
     ParityContext parity;
     uint64_t timeSum = 0;
     int e = 0;
     uint32_t r = 0;
     bool counted = false; // an error has been counted in this read
     bool warnedEmpty = false;
-    int code = 1;
+    int code = Result::SUCCESS;
     uint32_t sweep = 0;
     while (sweep < s.sweeps) {
         framer.begin(D, 0);
         if constexpr (interleaved) {
             parity.sweep = sweep;
-            framer.sink.start(g2, vOut, iOut, avg, &reportParity, &parity);
+            framer.decoder.start(g2, vOut, iOut, avg, &reportParity, &parity);
         } else {
-            framer.sink.start(vOut, iOut, static_cast<uint32_t>(s.ivSamples), avg);
+            framer.decoder.start(vOut, iOut, static_cast<uint32_t>(s.ivSamples), avg);
         }
         uint64_t taken = 0;
         FeedResult fr = FeedResult::NeedWords;
         const PumpResult pr = pumpSweep(c, framer, fr, taken);
         timeOfScan = framer.timeOfScan();
-        int sweepCode = 1;
+        int sweepCode = Result::SUCCESS;
         if (pr == PumpResult::Stopped) {
-            sweepCode = -5;
+            sweepCode = Result::STOPPED;
         } else if (pr == PumpResult::ReadFailed) {
             RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
-            sweepCode = -1;
+            sweepCode = Result::READ_FAILED;
         } else if (fr != FeedResult::Complete) {
             const uint64_t got = framer.received();
             switch (framer.fault()) {
             case SweepFault::UnitStopped:
                 RAFTON_LOG(LOG_ERROR, "Either device lost USB connection to PC or scan doesn't run anymore\n");
-                sweepCode = -2;
+                sweepCode = Result::UNIT_STOPPED;
                 break;
             case SweepFault::NotRunning:
                 len = static_cast<unsigned>(std::min<uint64_t>(got, 0xFFFFFFFFu));
                 RAFTON_LOG(LOG_ERROR, "Scan doesn't run anymore (probably Rafton lost USB connection to PC)\n");
-                sweepCode = -2;
+                sweepCode = Result::UNIT_STOPPED;
                 break;
             default:
                 len = static_cast<unsigned>(std::min<uint64_t>(got, 0xFFFFFFFFu));
                 if (interleaved)
-                    RAFTON_LOG(LOG_ERROR, "Unexpected termination of measured data block (rxd %lld of %lld expected) in scan %d",
+                    RAFTON_LOG(LOG_ERROR,
+                               "Unexpected termination of measured data block (rxd %lld of %lld expected) in scan %d",
                                static_cast<long long>(got), static_cast<long long>(D), static_cast<int>(sweep));
                 else
                     RAFTON_LOG(LOG_ERROR, "Unexpected termination of measured data block (rxd %lld of %lld expected)\n",
                                static_cast<long long>(got), static_cast<long long>(D));
-                sweepCode = got < D / 2 ? -3 : -4;
+                sweepCode = got < D / 2 ? Result::SHORT_SWEEP : Result::BROKEN_SWEEP;
                 break;
             }
         }
         // A stop outranks whatever the sweep came to.
         if (stopWanted(c))
-            sweepCode = -5;
-        if (sweepCode == -5) {
-            code = -5;
+            sweepCode = Result::STOPPED;
+        if (sweepCode == Result::STOPPED) {
+            code = Result::STOPPED;
             break;
         }
 
-        if (sweepCode == 1) {
+        if (sweepCode == Result::SUCCESS) {
             len = static_cast<unsigned>(avg ? P : D / 2);
             if constexpr (!interleaved) {
-                if (avg && framer.sink.emptyPoint()) {
+                if (avg && framer.decoder.emptyPoint()) {
                     fillMissingPoints(vOut, P);
                     fillMissingPoints(iOut, P);
                     if (!warnedEmpty) {
@@ -223,18 +205,19 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
         }
 
         if (interleaved)
-            RAFTON_LOG(LOG_ERROR, "error #%d happened in scan #%d with code %d\n", e, static_cast<int>(sweep), sweepCode);
+            RAFTON_LOG(LOG_ERROR, "error #%d happened in scan #%d with code %d\n", e, static_cast<int>(sweep),
+                       sweepCode);
         else
-            RAFTON_LOG(LOG_ERROR, "error #%d happened in iteration #%d with code %d\n", e,
-                       static_cast<int>(sweep), sweepCode);
+            RAFTON_LOG(LOG_ERROR, "error #%d happened in iteration #%d with code %d\n", e, static_cast<int>(sweep),
+                       sweepCode);
         if (sweep == r || (interleaved && !counted))
             ++e;
         counted = true;
-        if (e > Variant<Sink>::maxErrors) {
+        if (e > Variant<Decoder>::maxErrors) {
             code = sweepCode;
             break;
         }
-        const int recovered = recoverTimeAveraged(c);
+        const int recovered = recoverRun(c, RecoveryWait::Settle, RECOVERY_RESULTS);
         if (recovered != 0) {
             code = recovered;
             break;
@@ -254,10 +237,10 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
 
 int RaftonCntrl::readFpgaFifoData(double*& v, double*& i, bool avg, unsigned& len, unsigned& timeOfScan)
 {
-    return readTimeAveraged<TaSink>(*this, v, i, avg, len, timeOfScan);
+    return readTimeAveraged<TimeAveragedDecoder>(*this, v, i, avg, len, timeOfScan);
 }
 
 int RaftonCntrl::readFpgaFifoData2(double*& v, double*& i, bool avg, unsigned& len, unsigned& timeOfScan)
 {
-    return readTimeAveraged<Ta2Sink>(*this, v, i, avg, len, timeOfScan);
+    return readTimeAveraged<InterleavedDecoder>(*this, v, i, avg, len, timeOfScan);
 }

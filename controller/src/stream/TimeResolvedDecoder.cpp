@@ -1,26 +1,19 @@
 #include "stream/TimeResolvedDecoder.h"
 
+#include "setup/SyncTiming.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace rafton {
 
-TrmGeometry trmGeometry(uint32_t period, const TrmSettings& s, uint64_t cap)
+TimeResolvedGeometry timeResolvedGeometry(uint32_t period, const TimeResolvedSettings& s, uint64_t cap)
 {
-    TrmGeometry geo;
+    TimeResolvedGeometry geo;
     geo.period = period;
     geo.y = uint64_t(s.ivSteps) * (s.upDown ? 2 : 1);
-    // The unit loses one slot per 2048 counts of a period to re-arming.
-    const int64_t slots =
-        (int64_t(period / 8) - 1 - std::min<int64_t>(period / 2048, 11999)) / 24;
-    geo.R = slots > 0 ? std::min<uint64_t>(uint64_t(slots), s.syncSmplNum) : 0;
-    if (s.smplDiv >= 2) {
-        const double d = s.smplDiv;
-        const double window = std::ceil(double(geo.R) / d) - std::ceil(double(s.firstSampleDelay) / d);
-        geo.Rp = window > 0 ? uint64_t(window) : 0;
-    } else {
-        geo.Rp = geo.R > s.firstSampleDelay ? geo.R - s.firstSampleDelay : 0;
-    }
+    geo.R = static_cast<uint64_t>(usableSlots(period, s.syncSmplNum));
+    geo.Rp = static_cast<uint64_t>(windowSlots(static_cast<int64_t>(geo.R), s.smplDiv, s.firstSampleDelay));
     // A multiplier of 0 (or above 24) gives no pass; such a sweep is refused.
     geo.k = (s.smplMult >= 1 && s.smplMult <= 24) ? 24 / s.smplMult : 0;
     geo.g = s.trmAvg ? s.trmAvgGroup : 0;
@@ -38,7 +31,7 @@ TrmGeometry trmGeometry(uint32_t period, const TrmSettings& s, uint64_t cap)
     return geo;
 }
 
-void BinCursor::start(const TrmGeometry& geo)
+void BinCursor::start(const TimeResolvedGeometry& geo)
 {
     y = geo.y;
     k = geo.k;
@@ -74,7 +67,8 @@ void BinCursor::settle()
     }
 }
 
-void TrmSink::start(const TrmGeometry& geo, double* scratch, const double* avgSum, uint32_t sweepsDone)
+void TimeResolvedDecoder::start(const TimeResolvedGeometry& geo, double* scratch, const double* avgSum,
+                                uint32_t sweepsDone)
 {
     cur_.start(geo);
     M_ = geo.M;
@@ -88,7 +82,8 @@ void TrmSink::start(const TrmGeometry& geo, double* scratch, const double* avgSu
     halfStarted();
 }
 
-void TrmSink::startLast(const TrmGeometry& geo, double* rows, const double* avgSum, uint32_t sweepsDone)
+void TimeResolvedDecoder::startLast(const TimeResolvedGeometry& geo, double* rows, const double* avgSum,
+                                    uint32_t sweepsDone)
 {
     start(geo, nullptr, avgSum, sweepsDone);
     rows_ = rows;
@@ -98,7 +93,7 @@ void TrmSink::startLast(const TrmGeometry& geo, double* rows, const double* avgS
     lastScale_ = 1.0 / (static_cast<double>(geo.g != 0 ? geo.rem : 1) * total);
 }
 
-void TrmSink::closeBin(uint64_t idx, uint64_t t, uint64_t column)
+void TimeResolvedDecoder::closeBin(uint64_t idx, uint64_t t, uint64_t column)
 {
     if (rows_ != nullptr)
         rows_[t * cols_ + column] =
@@ -108,7 +103,7 @@ void TrmSink::closeBin(uint64_t idx, uint64_t t, uint64_t column)
     binSum_ = 0;
 }
 
-void TrmSink::halfStarted()
+void TimeResolvedDecoder::halfStarted()
 {
     if (pending_ > 0)
         unresolved_ = true;
@@ -116,7 +111,7 @@ void TrmSink::halfStarted()
     haveLastValid_ = false;
 }
 
-int32_t TrmSink::repair()
+int32_t TimeResolvedDecoder::repair()
 {
     if (sweeps_ > 0) {
         const double sum = avg_[cur_.idx];
@@ -133,7 +128,7 @@ int32_t TrmSink::repair()
 }
 
 // The first valid sample of a half stands in for the invalid ones before it.
-void TrmSink::resolvePending(int32_t value)
+void TimeResolvedDecoder::resolvePending(int32_t value)
 {
     BinCursor replay = cur_;
     replay.pass = 0;
@@ -177,7 +172,7 @@ std::size_t validRun(const uint16_t* p, std::size_t n, Store store)
 } // namespace
 
 // Ungrouped words of one pass up to the first invalid one: one store each.
-std::size_t TrmSink::fastRun(const uint16_t* p, std::size_t n)
+std::size_t TimeResolvedDecoder::fastRun(const uint16_t* p, std::size_t n)
 {
     const uint64_t k = cur_.k;
     const uint64_t rowsLeft = k == 1 ? cur_.x - cur_.t : (cur_.x - cur_.t + k - 1) / k;
@@ -213,7 +208,7 @@ std::size_t TrmSink::fastRun(const uint16_t* p, std::size_t n)
     return run;
 }
 
-void TrmSink::consume(const uint16_t* p, std::size_t n)
+void TimeResolvedDecoder::consume(const uint16_t* p, std::size_t n)
 {
     std::size_t q = 0;
     while (q < n) {
@@ -246,7 +241,7 @@ void TrmSink::consume(const uint16_t* p, std::size_t n)
     }
 }
 
-void finishBins(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows)
+void finishBins(const TimeResolvedGeometry& geo, const double* sums, uint32_t sweeps, double* rows)
 {
     // Blocked transpose: tiles of rows by columns stay in cache both ways.
     const uint64_t x = geo.x, cols = 2 * geo.y;
@@ -268,18 +263,19 @@ void finishBins(const TrmGeometry& geo, const double* sums, uint32_t sweeps, dou
     }
 }
 
-void startTrmSweep(TrmSink& sink, const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
-                   double* rows)
+void startTimeResolvedSweep(TimeResolvedDecoder& decoder, const TimeResolvedGeometry& geo, uint32_t sweep,
+                            uint32_t sweeps, double* sums, double* rows)
 {
     if (sweep == 0)
-        sink.start(geo, sums, sums, 0);
+        decoder.start(geo, sums, sums, 0);
     else if (sweep + 1 < sweeps)
-        sink.start(geo, rows, sums, sweep);
+        decoder.start(geo, rows, sums, sweep);
     else
-        sink.startLast(geo, rows, sums, sweep);
+        decoder.startLast(geo, rows, sums, sweep);
 }
 
-void trmSweepComplete(const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums, const double* rows)
+void timeResolvedSweepComplete(const TimeResolvedGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
+                               const double* rows)
 {
     // The last of several sweeps already went into the rows.
     if (sweep > 0 && sweep + 1 < sweeps)
@@ -287,7 +283,7 @@ void trmSweepComplete(const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, d
             sums[k] += rows[k];
 }
 
-void finishTrmRead(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows)
+void finishTimeResolvedRead(const TimeResolvedGeometry& geo, const double* sums, uint32_t sweeps, double* rows)
 {
     if (sweeps <= 1)
         finishBins(geo, sums, 1, rows);

@@ -2,8 +2,8 @@
 // sorted into its time bin of the result, rows of 2 * y doubles (the y
 // voltages, then the y currents of one time bin). Bins are reached by
 // stepping counters, never by dividing per word.
-#ifndef RAFTON_STREAMREADERTRM_H
-#define RAFTON_STREAMREADERTRM_H
+#ifndef RAFTON_TIMERESOLVEDDECODER_H
+#define RAFTON_TIMERESOLVEDDECODER_H
 
 #include "stream/SweepFramer.h"
 #include "stream/TimeAveragedDecoder.h"
@@ -14,39 +14,40 @@
 namespace rafton {
 
 // The block fields that shape a synchronised sweep.
-struct TrmSettings {
+struct TimeResolvedSettings {
     unsigned ivSteps = 0;
     bool upDown = false;
-    uint32_t syncSmplNum = 0;  // end of the acquisition window
-    unsigned smplDiv = 0;      // sample-clock divider
+    uint32_t syncSmplNum = 0; // end of the acquisition window
+    unsigned smplDiv = 0;     // sample-clock divider
     uint32_t firstSampleDelay = 0;
-    unsigned smplMult = 24;    // sample interval in 1/24 us
+    unsigned smplMult = 24; // sample interval in 1/24 us
     bool trmAvg = false;
     uint32_t trmAvgGroup = 0;
 };
 
 // Sizes of one sweep for a period count P, all in 64 bits.
-struct TrmGeometry {
+struct TimeResolvedGeometry {
     uint32_t period = 0;
-    uint64_t y = 0;    // sweep points
-    uint64_t R = 0;    // usable 1 us slots per period
-    uint64_t Rp = 0;   // slots inside the window
-    uint64_t k = 0;    // passes per half step
-    uint64_t g = 0;    // software group, 0 none
-    uint64_t x = 0;    // time bins (rows)
-    uint64_t rem = 0;  // words of the last bin when grouping
-    uint64_t N = 0;    // data words per sweep
-    uint64_t M = 0;    // doubles of the result
+    uint64_t y = 0;     // sweep points
+    uint64_t R = 0;     // usable 1 us slots per period
+    uint64_t Rp = 0;    // slots inside the window
+    uint64_t k = 0;     // passes per half step
+    uint64_t g = 0;     // software group, 0 none
+    uint64_t x = 0;     // time bins (rows)
+    uint64_t rem = 0;   // words of the last bin when grouping
+    uint64_t N = 0;     // data words per sweep
+    uint64_t M = 0;     // doubles of the result
     bool valid = false; // non-zero period, multiplier, points and bins, M within the cap
 };
-TrmGeometry trmGeometry(uint32_t period, const TrmSettings& s, uint64_t cap = MAX_RESULT_DOUBLES);
+TimeResolvedGeometry timeResolvedGeometry(uint32_t period, const TimeResolvedSettings& s,
+                                          uint64_t cap = MAX_RESULT_DOUBLES);
 
 // Where the next word of a sweep goes: point j, half h, pass, row t, and the
 // words left in the current bin. Bins of a sweep are kept column by column
 // (all rows of one half of one point together), so a pass writes with a
 // stride of k doubles instead of a whole row.
 struct BinCursor {
-    void start(const TrmGeometry& geo);
+    void start(const TimeResolvedGeometry& geo);
     // Moves on by one word; true when that word closed its bin.
     bool step()
     {
@@ -81,14 +82,14 @@ private:
 // bin's mean over the earlier ones (avgSum holds their sums, in the same
 // column order); in the first sweep by the bin k rows back, else the last
 // valid sample of the same half, else the next valid one.
-class TrmSink {
+class TimeResolvedDecoder {
 public:
-    void start(const TrmGeometry& geo, double* scratch, const double* avgSum, uint32_t sweepsDone);
+    void start(const TimeResolvedGeometry& geo, double* scratch, const double* avgSum, uint32_t sweepsDone);
     // The last of several sweeps (sweepsDone >= 1) straight into the result
     // rows: each bin becomes (its sum in avgSum + this sweep's words) over
     // its words times sweepsDone + 1, so neither an addition nor a
     // transposition pass follows. The rows are written as the bins close.
-    void startLast(const TrmGeometry& geo, double* rows, const double* avgSum, uint32_t sweepsDone);
+    void startLast(const TimeResolvedGeometry& geo, double* rows, const double* avgSum, uint32_t sweepsDone);
     void consume(const uint16_t* p, std::size_t n);
     // A half of the first sweep held no valid sample at all.
     bool unresolved() const { return unresolved_; }
@@ -119,17 +120,18 @@ private:
 // The result rows from the column-ordered sums of `sweeps` sweeps: x rows of
 // the y voltages and y currents, each bin's sum divided by its words (g, the
 // last row rem, ungrouped 1) times the sweeps.
-void finishBins(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows);
+void finishBins(const TimeResolvedGeometry& geo, const double* sums, uint32_t sweeps, double* rows);
 
 // The steps of a read of `sweeps` sweeps over the two result buffers: sums
 // (avgBuf) and rows (dataBuf, also the scratch of the middle sweeps).
-// startTrmSweep aims the sink at the right buffer for sweep `sweep`;
-// trmSweepComplete folds a complete sweep in; finishTrmRead leaves the
+// startTimeResolvedSweep aims the decoder at the right buffer for sweep `sweep`;
+// timeResolvedSweepComplete folds a complete sweep in; finishTimeResolvedRead leaves the
 // result rows.
-void startTrmSweep(TrmSink& sink, const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
-                   double* rows);
-void trmSweepComplete(const TrmGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums, const double* rows);
-void finishTrmRead(const TrmGeometry& geo, const double* sums, uint32_t sweeps, double* rows);
+void startTimeResolvedSweep(TimeResolvedDecoder& decoder, const TimeResolvedGeometry& geo, uint32_t sweep,
+                            uint32_t sweeps, double* sums, double* rows);
+void timeResolvedSweepComplete(const TimeResolvedGeometry& geo, uint32_t sweep, uint32_t sweeps, double* sums,
+                               const double* rows);
+void finishTimeResolvedRead(const TimeResolvedGeometry& geo, const double* sums, uint32_t sweeps, double* rows);
 
 } // namespace rafton
 

@@ -4,11 +4,10 @@
 // restart.
 #include "RaftonCntrl.h"
 
-#include "core/Clock.h"
-#include "block/ConfigEcho.h"
-#include "stream/FifoStream.h"
 #include "core/MsgLogger.h"
-#include "setup/ScanControlSteps.h"
+#include "stream/FifoStream.h"
+#include "stream/ReadRecovery.h"
+#include "stream/ReadResults.h"
 #include "stream/TimeResolvedDecoder.h"
 
 #include <algorithm>
@@ -18,57 +17,15 @@ using namespace rafton;
 
 namespace {
 
-constexpr int TRM_STOPPED = -7;
+using Result = TimeResolvedResult;
 
-// 0 to read the sweep again, else the read's result.
-int recoverTimeResolved(RaftonCntrl& c)
-{
-    {
-        std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-        if (c.stopRequested)
-            return TRM_STOPPED;
-        c.run_en = false;
-        if (!c.writeFpgaConfigParameters(true, false)) {
-            RAFTON_LOG(LOG_ERROR, "Failed to stop running scan\n");
-            return -9;
-        }
-    }
-    // Up to 5 s for the sample clock to lock to the TTL signal again.
-    const std::time_t started = wallSeconds();
-    bool locked = false;
-    for (;;) {
-        if (c.stopRequested)
-            return TRM_STOPPED;
-        if (!readBackStatus(c)) {
-            RAFTON_LOG(LOG_ERROR, "Failed to read FPGA config parameters from Fpga\n");
-            return -10;
-        }
-        {
-            std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-            locked = c.sync_frq_locked;
-        }
-        if (locked || wallSeconds() - started > 4)
-            break;
-        sleepMs(10);
-    }
-    if (!locked) {
-        logNotSynchronized(c);
-        return -11;
-    }
-    std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
-    if (c.stopRequested)
-        return TRM_STOPPED;
-    c.run_en = true;
-    if (!c.writeFpgaConfigParameters(false, false)) {
-        RAFTON_LOG(LOG_ERROR, "Failed to run scan\n");
-        return -10;
-    }
-    return 0;
-}
+constexpr RecoveryResults RECOVERY_RESULTS = {Result::STOPPED, Result::RECOVERY_STOP_FAILED,
+                                              Result::RECOVERY_RUN_FAILED, Result::RECOVERY_NO_LOCK,
+                                              Result::RECOVERY_RUN_FAILED};
 
-using TrmFramer = SweepFramer<TrmSink>;
+using TimeResolvedFramer = SweepFramer<TimeResolvedDecoder>;
 
-void logAnnouncement(TrmFramer& framer)
+void logAnnouncement(TimeResolvedFramer& framer)
 {
     uint64_t size = 0;
     if (framer.takeAnnouncement(size))
@@ -79,25 +36,25 @@ void logAnnouncement(TrmFramer& framer)
 int stoppedBeforePeriod()
 {
     RAFTON_LOG(LOG_ERROR, "Either device lost USB connection or scan doesn't run anymore\n");
-    return -2;
+    return Result::UNIT_STOPPED;
 }
 
 // The code of a sweep that the framer ended without completing it.
-int sweepFault(TrmFramer& framer)
+int sweepFault(TimeResolvedFramer& framer)
 {
     switch (framer.fault()) {
     case SweepFault::UnitStopped:
         RAFTON_LOG(LOG_ERROR, "Either device lost USB connection to PC or scan doesn't run anymore\n");
-        return -2;
+        return Result::UNIT_STOPPED;
     case SweepFault::NotRunning:
         RAFTON_LOG(LOG_ERROR, "Scan doesn't run anymore (probably it lost synchronization to TTL signal)\n");
-        return -4;
+        return Result::NOT_RUNNING;
     default:
         if (framer.received() < framer.dataWords() / 2)
-            return -5;
+            return Result::SHORT_SWEEP;
         RAFTON_LOG(LOG_ERROR, "Received packet size of %lld samples is too short (should be %lld)\n",
                    static_cast<long long>(framer.wordsTaken()), static_cast<long long>(framer.dataWords()));
-        return -6;
+        return Result::BROKEN_SWEEP;
     }
 }
 
@@ -109,7 +66,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     xLength = 0;
     yLength = 0;
     timeOfScan = 0;
-    TrmSettings settings;
+    TimeResolvedSettings settings;
     uint32_t sweeps = 1;
     bool synchronised = false;
     {
@@ -127,33 +84,33 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     }
     if (!synchronised || !run_en) {
         RAFTON_LOG(LOG_ERROR, "Scan synchronized to TTL signal wasn't started\n");
-        return 0;
+        return Result::NOT_STARTED;
     }
 
     // The first sweep's period count fixes the read's geometry.
-    TrmFramer framer;
+    TimeResolvedFramer framer;
     framer.begin(0, 2);
     uint64_t taken = 0;
     FeedResult fr = FeedResult::NeedWords;
     PumpResult pr = pumpSweep(*this, framer, fr, taken);
     if (pr == PumpResult::Stopped)
-        return TRM_STOPPED;
+        return Result::STOPPED;
     if (pr == PumpResult::ReadFailed) {
         RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
-        return -1;
+        return Result::READ_FAILED;
     }
     if (fr == FeedResult::Failed && framer.fault() == SweepFault::UnitStopped)
         return stoppedBeforePeriod();
     const uint32_t period = framer.preambleValue();
-    TrmGeometry geo;
+    TimeResolvedGeometry geo;
     {
         std::lock_guard<std::recursive_mutex> lock(cfgMutex);
         sync_frq8 = period;
         estimateScanResources();
     }
-    geo = trmGeometry(period, settings);
+    geo = timeResolvedGeometry(period, settings);
     if (geo.valid && !ensureResultBuffers(*this, geo.M))
-        return -3;
+        return Result::NO_MEMORY;
 
     uint64_t timeSum = 0;
     int e = 0;
@@ -163,17 +120,17 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     bool warnedInvalid = false;
     uint32_t sweep = 0;
     while (sweep < sweeps) {
-        int code = 1;
+        int code = Result::SUCCESS;
         if (!periodInHand && !pendingFault) {
             framer.begin(0, 2);
             taken = 0;
             pr = pumpSweep(*this, framer, fr, taken);
             logAnnouncement(framer);
             if (pr == PumpResult::Stopped)
-                code = TRM_STOPPED;
+                code = Result::STOPPED;
             else if (pr == PumpResult::ReadFailed) {
                 RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
-                code = -1;
+                code = Result::READ_FAILED;
             } else if (fr == FeedResult::Failed) {
                 code = framer.fault() == SweepFault::UnitStopped ? stoppedBeforePeriod() : sweepFault(framer);
             } else if (framer.preambleValue() != period) {
@@ -181,7 +138,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
                            framer.preambleValue());
                 std::lock_guard<std::recursive_mutex> lock(cfgMutex);
                 sync_frq8 = framer.preambleValue();
-                code = -8;
+                code = Result::PERIOD_CHANGED;
             }
         } else if (pendingFault) {
             logAnnouncement(framer);
@@ -190,39 +147,39 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
         periodInHand = false;
         pendingFault = false;
 
-        if (code == 1 && !geo.valid) {
+        if (code == Result::SUCCESS && !geo.valid) {
             RAFTON_LOG(LOG_ERROR, "Period count %u gives no time bin within the result limit\n", period);
-            code = -6;
+            code = Result::BROKEN_SWEEP;
         }
-        if (code == 1) {
+        if (code == Result::SUCCESS) {
             framer.setDataWords(geo.N);
             // The first sweep goes straight into the sums (avgBuf, column
             // order), middle ones into dataBuf and then added; the last of
             // several becomes the result rows in dataBuf as it is decoded.
-            startTrmSweep(framer.sink, geo, sweep, sweeps, avgBuf, dataBuf);
+            startTimeResolvedSweep(framer.decoder, geo, sweep, sweeps, avgBuf, dataBuf);
             pr = pumpSweep(*this, framer, fr, taken);
             logAnnouncement(framer);
             if (pr == PumpResult::Stopped)
-                code = TRM_STOPPED;
+                code = Result::STOPPED;
             else if (pr == PumpResult::ReadFailed) {
                 RAFTON_LOG(LOG_ERROR, "Failed to read fifo data from Fpga\n");
-                code = -1;
+                code = Result::READ_FAILED;
             } else if (fr != FeedResult::Complete) {
                 code = sweepFault(framer);
             }
         }
         // A stop outranks whatever the sweep came to.
         if (stopWanted(*this))
-            code = TRM_STOPPED;
-        if (code == TRM_STOPPED || code == -8)
+            code = Result::STOPPED;
+        if (code == Result::STOPPED || code == Result::PERIOD_CHANGED)
             return code;
 
-        if (code == 1) {
-            if (framer.sink.unresolved() && !warnedInvalid) {
+        if (code == Result::SUCCESS) {
+            if (framer.decoder.unresolved() && !warnedInvalid) {
                 RAFTON_LOG(LOG_WARNING, "Every sample of a sweep half was an invalid-sample code\n");
                 warnedInvalid = true;
             }
-            trmSweepComplete(geo, sweep, sweeps, avgBuf, dataBuf);
+            timeResolvedSweepComplete(geo, sweep, sweeps, avgBuf, dataBuf);
             timeSum += framer.timeOfScan();
             ++sweep;
             continue;
@@ -233,7 +190,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
             ++e;
         if (e > 5)
             return code;
-        const int recovered = recoverTimeResolved(*this);
+        const int recovered = recoverRun(*this, RecoveryWait::Lock, RECOVERY_RESULTS);
         if (recovered != 0)
             return recovered;
         r = sweep;
@@ -241,10 +198,10 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
 
     // Means per bin: grouped bins hold g words per sweep, the last row rem.
     // A read of several sweeps has them in dataBuf already.
-    finishTrmRead(geo, avgBuf, sweeps, dataBuf);
+    finishTimeResolvedRead(geo, avgBuf, sweeps, dataBuf);
     timeOfScan = static_cast<unsigned>(std::min<uint64_t>(timeSum, 0xFFFFFFFFu));
     data = dataBuf;
     xLength = static_cast<unsigned>(geo.x);
     yLength = static_cast<unsigned>(geo.y);
-    return 1;
+    return Result::SUCCESS;
 }

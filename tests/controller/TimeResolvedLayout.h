@@ -1,15 +1,15 @@
 // A time-resolved bin layout written out by hand for decoder tests: y points,
 // Rp period slots, k passes and a grouping of g slots per row (0: none).
-#ifndef TEST_TRMGEOMETRYFIXTURE_H
-#define TEST_TRMGEOMETRYFIXTURE_H
+#ifndef TEST_TIMERESOLVEDLAYOUT_H
+#define TEST_TIMERESOLVEDLAYOUT_H
 
 #include "stream/TimeResolvedDecoder.h"
 
 #include <cstdint>
 
-inline rafton::TrmGeometry trmGeometry(uint64_t y, uint64_t Rp, uint64_t k, uint64_t g)
+inline rafton::TimeResolvedGeometry handLayout(uint64_t y, uint64_t Rp, uint64_t k, uint64_t g)
 {
-    rafton::TrmGeometry geo;
+    rafton::TimeResolvedGeometry geo;
     geo.y = y;
     geo.Rp = Rp;
     geo.k = k;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QFileDialog>
+#include <QString>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The export command's save dialog with a panel of export options below the
+// file controls. The main window reuses one instance for every export and
+// reads the options through the accessors once the dialog was accepted; the
+// group "ExportOptions" is restored only from the program's settings file.
+class ExportFileDialog : public QFileDialog {
+    Q_OBJECT
+
+public:
+    explicit ExportFileDialog(QWidget* parent = nullptr);
+    ~ExportFileDialog() override;
+
+    bool header() const;
+    bool results() const;
+    bool average() const;
+    bool iedfTrace() const;
+    bool ivTrace() const;
+    bool formatSpreadsheet() const;
+    QString delimiter() const;
+
+    void writeSettings(QString fileName);
+    void readSettings(QString fileName);
+
+public slots:
+    void showDetails();
+    void showDelimiter();
+
+private:
+    void buildOptions();
+    void applyDetailsState();
+
+    QGroupBox* optionsBox = nullptr;
+    QCheckBox* headerBox = nullptr;
+    QCheckBox* iedfTraceBox = nullptr;
+    QCheckBox* ivTraceBox = nullptr;
+    QCheckBox* resultsBox = nullptr;
+    QCheckBox* averageBox = nullptr;
+    QRadioButton* spreadsheetButton = nullptr;
+    QRadioButton* matButton = nullptr;
+    QLineEdit* delimiterEdit = nullptr;
+    QPushButton* detailsButton = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "sweepsettings.h"
+
+#include "buttontexts.h"
+#include "channelorder.h"
+
+namespace sweep {
+
+std::array<ChannelSwitchView, 3> sweepSwitchView(bool gridTwo, bool collector, bool gridOne)
+{
+    std::array<ChannelSwitchView, 3> view;
+    const bool gridTwoSweeps = gridTwo || !(collector || gridOne);
+    view[0] = {gridTwoSweeps, buttontext::sweepSwitch(gridTwoSweeps), gridTwoSweeps, gridTwoSweeps};
+    view[1] = {collector, buttontext::sweepSwitch(collector), collector, collector && !gridTwoSweeps};
+    view[2] = {gridOne, buttontext::sweepSwitch(gridOne), gridOne, gridOne && !gridTwoSweeps && !collector};
+    return view;
+}
+
+int leadChannel(const SweepSettings& sweep)
+{
+    for (int k = 0; k < 3; ++k)
+        if (sweep[k].sweeps)
+            return k;
+    return -1;
+}
+
+ScanVoltageArguments scanVoltageArguments(const SweepSettings& sweep, bool secondVariant)
+{
+    std::array<double, 3> start{}, end{};
+    for (int k = 0; k < 3; ++k) {
+        start[k] = sweep[k].start;
+        end[k] = sweep[k].sweeps ? sweep[k].end : sweep[k].start;
+    }
+    start = channels::toControllerOrder(start, secondVariant);
+    end = channels::toControllerOrder(end, secondVariant);
+
+    ScanVoltageArguments args;
+    for (int k = 0; k < 3; ++k) {
+        args.start[k] = start[k];
+        args.end[k] = end[k];
+    }
+    const int lead = leadChannel(sweep);
+    if (lead >= 0) {
+        args.leadCh = channels::controllerChannel(lead, secondVariant);
+        args.step = sweep[lead].step;
+    }
+    return args;
+}
+
+SweepSettings fallbackSweep()
+{
+    return {{{true, 0.0, 30.0, 1.0}, {false, -5.0, -5.0, 1.0}, {false, -60.0, -60.0, 1.0}}};
+}
+
+} // namespace sweep

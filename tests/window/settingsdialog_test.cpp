@@ -1,0 +1,303 @@
+// The preferences dialog: its group "Preferences" in the program's settings
+// file, its signals, the directory chooser and the autosave prefix field.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "autosaveprefix.h"
+#include "dialog_settings_support.h"
+#include "settingsdialog.h"
+
+namespace {
+
+using SettingsDialogTest = FreshSettings;
+
+const char* const kGroup = "Preferences";
+
+QString defaultAutoSaveDir()
+{
+    return QDir::currentPath() + QStringLiteral("/data/autosave");
+}
+
+struct Choices {
+    bool autoSave;
+    bool autoClear;
+    QString dir;
+    QString prefix;
+    bool logSeparateFile;
+};
+
+Choices choicesOf(const SettingsDialog& dialog)
+{
+    return {dialog.autoSave(), dialog.autoClear(), dialog.autoSaveDir(), dialog.autoSaveFilePrefix(),
+            dialog.logSeparateFile()};
+}
+
+void expectChoices(const SettingsDialog& dialog, const Choices& expected)
+{
+    const Choices got = choicesOf(dialog);
+    EXPECT_EQ(got.autoSave, expected.autoSave);
+    EXPECT_EQ(got.autoClear, expected.autoClear);
+    EXPECT_EQ(got.dir, expected.dir);
+    EXPECT_EQ(got.prefix, expected.prefix);
+    EXPECT_EQ(got.logSeparateFile, expected.logSeparateFile);
+}
+
+// Every signal of the dialog, counted.
+struct Spies {
+    explicit Spies(SettingsDialog& dialog)
+        : loadDefaults(&dialog, &SettingsDialog::loadDefaultSettings),
+          logging(&dialog, &SettingsDialog::loggingChanged),
+          autoSaveConf(&dialog, &SettingsDialog::autoSaveConfChanged)
+    {
+    }
+    int total() const { return loadDefaults.count() + logging.count() + autoSaveConf.count(); }
+    QSignalSpy loadDefaults;
+    QSignalSpy logging;
+    QSignalSpy autoSaveConf;
+};
+
+} // namespace
+
+TEST_F(SettingsDialogTest, FirstStartShowsDefaultsAndStoresEveryKey)
+{
+    const Choices defaults{true, true, defaultAutoSaveDir(), QString(), true};
+    {
+        SettingsDialog dialog(nullptr);
+        expectChoices(dialog, defaults);
+        EXPECT_TRUE(defaultAutoSaveDir().startsWith(QLatin1Char('/')));
+        EXPECT_FALSE(defaultAutoSaveDir().contains(QLatin1Char('\\')));
+        EXPECT_EQ(dialog.windowTitle(), "Preferences");
+    }
+    const QVariantMap stored = readGroup("veltor.ini", kGroup);
+    EXPECT_EQ(stored.size(), 6);
+    EXPECT_FALSE(stored.value("geometry").toByteArray().isEmpty());
+    EXPECT_EQ(stored.value("autoSave").toBool(), true);
+    EXPECT_EQ(stored.value("autoClear").toBool(), true);
+    EXPECT_EQ(stored.value("autoSaveDir").toString(), defaultAutoSaveDir());
+    ASSERT_TRUE(stored.contains("autoSaveFilePrefix"));
+    EXPECT_EQ(stored.value("autoSaveFilePrefix").toString(), "");
+    EXPECT_EQ(stored.value("logSeparateFile").toBool(), true);
+}
+
+TEST_F(SettingsDialogTest, EveryChoiceAndTheSizeComeBackFromTheSettingsFile)
+{
+    const Choices changed{false, false, QStringLiteral("/srv/scans/autosave"), QStringLiteral("run_"), false};
+    {
+        SettingsDialog dialog(nullptr);
+        dialog.resize(420, 510);
+        child<QCheckBox>(dialog, "autoSaveBox")->setChecked(changed.autoSave);
+        child<QCheckBox>(dialog, "autoClearData")->setChecked(changed.autoClear);
+        child<QLineEdit>(dialog, "dirEdit")->setText(changed.dir);
+        child<QLineEdit>(dialog, "fileEdit")->setText(changed.prefix);
+        child<QRadioButton>(dialog, "logOneFileButton")->setChecked(true);
+    }
+    const QVariantMap stored = readGroup("veltor.ini", kGroup);
+    EXPECT_EQ(stored.value("autoSave").toBool(), false);
+    EXPECT_EQ(stored.value("autoClear").toBool(), false);
+    EXPECT_EQ(stored.value("autoSaveDir").toString(), changed.dir);
+    EXPECT_EQ(stored.value("autoSaveFilePrefix").toString(), changed.prefix);
+    EXPECT_EQ(stored.value("logSeparateFile").toBool(), false);
+
+    SettingsDialog again(nullptr);
+    expectChoices(again, changed);
+    EXPECT_TRUE(child<QRadioButton>(again, "logOneFileButton")->isChecked());
+    EXPECT_EQ(again.size(), QSize(420, 510));
+}
+
+TEST_F(SettingsDialogTest, FileWithoutTheGroupGivesDefaultsAndKeepsOtherGroups)
+{
+    writeGroup("veltor.ini", "MainWin", {{"runScanSpin", 25}});
+    writeGroup("veltor.ini", "ExportOptions", {{"delimiter", ","}});
+    {
+        SettingsDialog dialog(nullptr);
+        expectChoices(dialog, {true, true, defaultAutoSaveDir(), QString(), true});
+    }
+    EXPECT_EQ(readGroup("veltor.ini", "MainWin").value("runScanSpin").toInt(), 25);
+    EXPECT_EQ(readGroup("veltor.ini", "ExportOptions").value("delimiter").toString(), ",");
+    EXPECT_EQ(readGroup("veltor.ini", kGroup).size(), 6);
+}
+
+TEST_F(SettingsDialogTest, DataFileCopyOfTheGroupChangesNothing)
+{
+    const QString dataFile = QStringLiteral("measurement.vdf");
+    writeGroup(dataFile, kGroup,
+               {{"geometry", QByteArray("junk")}, {"autoSave", false}, {"autoClear", false},
+                {"autoSaveDir", "/elsewhere"}, {"autoSaveFilePrefix", "x"}, {"logSeparateFile", false}});
+    const QByteArray before = fileBytes(dataFile);
+
+    SettingsDialog dialog(nullptr);
+    dialog.resize(400, 500);
+    Spies spies(dialog);
+    dialog.readSettings(dataFile);
+    expectChoices(dialog, {true, true, defaultAutoSaveDir(), QString(), true});
+    EXPECT_EQ(dialog.size(), QSize(400, 500));
+    EXPECT_EQ(spies.total(), 0);
+    EXPECT_EQ(fileBytes(dataFile), before);
+}
+
+TEST_F(SettingsDialogTest, RereadingTheSettingsFileEmitsForChangedWidgetsOnly)
+{
+    SettingsDialog dialog(nullptr);
+    Spies spies(dialog);
+    writeGroup("veltor.ini", kGroup, {{"autoClear", false}, {"logSeparateFile", false}});
+    dialog.readSettings(QString());
+    EXPECT_FALSE(dialog.autoClear());
+    EXPECT_FALSE(dialog.logSeparateFile());
+    ASSERT_EQ(spies.logging.count(), 1);
+    EXPECT_EQ(spies.logging.at(0).at(0).toBool(), false);
+    EXPECT_EQ(spies.autoSaveConf.count(), 0) << "autosave choices are unchanged";
+    EXPECT_EQ(spies.loadDefaults.count(), 0);
+
+    writeGroup("veltor.ini", kGroup, {{"autoSaveFilePrefix", "night_"}});
+    dialog.readSettings(QString());
+    EXPECT_EQ(dialog.autoSaveFilePrefix(), "night_");
+    EXPECT_EQ(spies.autoSaveConf.count(), 1);
+}
+
+TEST_F(SettingsDialogTest, SignalsFollowTheirWidgets)
+{
+    SettingsDialog dialog(nullptr);
+    Spies spies(dialog);
+
+    child<QRadioButton>(dialog, "logOneFileButton")->click();
+    ASSERT_EQ(spies.logging.count(), 1) << "only the separate-file button reports";
+    EXPECT_EQ(spies.logging.at(0).at(0).toBool(), false);
+    child<QRadioButton>(dialog, "logSeparateFileButton")->click();
+    ASSERT_EQ(spies.logging.count(), 2);
+    EXPECT_EQ(spies.logging.at(1).at(0).toBool(), true);
+
+    child<QCheckBox>(dialog, "autoSaveBox")->click();
+    EXPECT_EQ(spies.autoSaveConf.count(), 1);
+    QTest::keyClicks(child<QLineEdit>(dialog, "dirEdit"), "/a");
+    EXPECT_EQ(spies.autoSaveConf.count(), 3);
+    QTest::keyClicks(child<QLineEdit>(dialog, "fileEdit"), "p");
+    EXPECT_EQ(spies.autoSaveConf.count(), 4);
+    child<QCheckBox>(dialog, "autoClearData")->click();
+    EXPECT_EQ(spies.autoSaveConf.count(), 4) << "clearing is no autosave choice";
+
+    EXPECT_EQ(spies.loadDefaults.count(), 0);
+    child<QPushButton>(dialog, "buttonLoadDefSett")->click();
+    EXPECT_EQ(spies.loadDefaults.count(), 1);
+}
+
+TEST_F(SettingsDialogTest, CloseHidesWithoutWritingAndKeepsTheChoices)
+{
+    SettingsDialog dialog(nullptr);
+    dialog.show();
+    child<QLineEdit>(dialog, "fileEdit")->setText("kept_");
+    child<QPushButton>(dialog, "buttonClose")->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(QFile::exists("veltor.ini"));
+    dialog.show();
+    EXPECT_EQ(dialog.autoSaveFilePrefix(), "kept_");
+}
+
+TEST_F(SettingsDialogTest, EnterInAFieldDoesNotLoadTheDefaultSettings)
+{
+    SettingsDialog dialog(nullptr);
+    Spies spies(dialog);
+    dialog.show();
+    for (const char* name : {"dirEdit", "fileEdit"}) {
+        dialog.show();
+        QLineEdit* edit = child<QLineEdit>(dialog, name);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_EQ(spies.loadDefaults.count(), 0) << name;
+    }
+}
+
+TEST_F(SettingsDialogTest, DirectoryChooserTakesAnAnswerAndIgnoresACancel)
+{
+    ASSERT_TRUE(QDir().mkpath("chosen/inner"));
+    const QString chosen = QDir::current().absoluteFilePath("chosen");
+    SettingsDialog dialog(nullptr);
+    child<QLineEdit>(dialog, "dirEdit")->setText(QDir::currentPath());
+    Spies spies(dialog);
+
+    QString startedAt;
+    onNextModal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_EQ(chooser->windowTitle(), "Auto save directory");
+        startedAt = chooser->directory().absolutePath();
+        chooser->reject();
+    });
+    child<QToolButton>(dialog, "dirButton")->click();
+    EXPECT_EQ(startedAt, QDir::currentPath());
+    EXPECT_EQ(dialog.autoSaveDir(), QDir::currentPath());
+    EXPECT_EQ(spies.total(), 0);
+
+    onNextModal([&](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        EXPECT_TRUE(chooser->testOption(QFileDialog::ShowDirsOnly));
+        chooser->setDirectory(chosen);
+        static_cast<QDialog*>(chooser)->accept();
+    });
+    child<QToolButton>(dialog, "dirButton")->click();
+    EXPECT_EQ(dialog.autoSaveDir(), chosen);
+    EXPECT_EQ(spies.autoSaveConf.count(), 1);
+}
+
+TEST(AutoSavePrefixTest, RefusesTextThatLeavesTheDirectory)
+{
+    struct Case {
+        const char* prefix;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"", true},        {"run", true},      {"run_01-", true},  {".", true},        {"...", true},
+        {"..run", true},   {"run..", true},    {"..", false},      {"/", false},       {"a/b", false},
+        {"../x", false},   {"/tmp/x", false},  {"run/", false},    {"\\", false},      {"a\\b", false},
+        {"..\\x", false},
+    };
+    AutoSavePrefixValidator validator;
+    for (const Case& c : cases) {
+        QString text = QString::fromLatin1(c.prefix);
+        int pos = text.size();
+        EXPECT_EQ(validator.validate(text, pos), c.allowed ? QValidator::Acceptable : QValidator::Invalid)
+            << c.prefix;
+        EXPECT_EQ(isAutoSavePrefixAllowed(QString::fromLatin1(c.prefix)), c.allowed) << c.prefix;
+    }
+}
+
+TEST_F(SettingsDialogTest, PrefixFieldRefusesSeparatorsWhetherTypedPastedOrStored)
+{
+    struct Typed {
+        const char* keys;
+        const char* result;
+    };
+    const Typed typed[] = {
+        {"run", "run"}, {"a/b", "ab"}, {"a\\b", "ab"}, {"run/../x", "run..x"}, {"..", "."},
+    };
+    SettingsDialog dialog(nullptr);
+    QLineEdit* edit = child<QLineEdit>(dialog, "fileEdit");
+    for (const Typed& t : typed) {
+        edit->clear();
+        QTest::keyClicks(edit, QString::fromLatin1(t.keys));
+        EXPECT_EQ(dialog.autoSaveFilePrefix(), QString::fromLatin1(t.result)) << t.keys;
+    }
+
+    edit->setText("day_");
+    edit->selectAll();
+    edit->insert("../../etc/x");
+    EXPECT_EQ(dialog.autoSaveFilePrefix(), "day_") << "a refused paste changes nothing";
+
+    for (const char* stored : {"../x", "sub/run", "..", "c:\\data\\run"}) {
+        writeGroup("veltor.ini", kGroup, {{"autoSaveFilePrefix", stored}});
+        SettingsDialog restored(nullptr);
+        EXPECT_EQ(restored.autoSaveFilePrefix(), "") << stored;
+    }
+    writeGroup("veltor.ini", kGroup, {{"autoSaveFilePrefix", "..run"}});
+    SettingsDialog restored(nullptr);
+    EXPECT_EQ(restored.autoSaveFilePrefix(), "..run");
+}
