@@ -175,10 +175,7 @@ struct Variant {
     bool secondVariant;
 };
 
-void PrintTo(const Variant& v, std::ostream* out)
-{
-    *out << v.name;
-}
+void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
 
 class CalibratedUnit : public ::testing::TestWithParam<Variant> {
 protected:
@@ -263,8 +260,7 @@ TEST_P(CalibratedUnit, PeaksLieAtTheIonEnergiesAndTheCurrentIsTheIonCurrent)
             first = j;
     uint second = y;
     for (uint j = 0; j < y; ++j)
-        if (std::fabs(volts[j] - volts[first]) > 4 * physics.peaks[0].width &&
-            (second == y || dIdV[j] > dIdV[second]))
+        if (std::fabs(volts[j] - volts[first]) > 4 * physics.peaks[0].width && (second == y || dIdV[j] > dIdV[second]))
             second = j;
     ASSERT_LT(second, y);
     const double lower = std::min(volts[first], volts[second]), upper = std::max(volts[first], volts[second]);

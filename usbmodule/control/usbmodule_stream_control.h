@@ -23,10 +23,7 @@ struct IonPeak {
 
 // The retarding grid (grid 2) is channel a on the first hardware variant
 // and channel c on the second (bit 1 of the record's hardware flags).
-constexpr unsigned leadChannelOf(uint32_t hwFlags)
-{
-    return (hwFlags & 2u) ? 2u : 0u;
-}
+constexpr unsigned leadChannelOf(uint32_t hwFlags) { return (hwFlags & 2u) ? 2u : 0u; }
 
 // The unit's true conversions and the plasma in front of the sensor.
 // Pairs are [offset, gain] as in the unit's calibration record: DAC code =
@@ -44,8 +41,8 @@ struct StreamPhysics {
                              {DEFAULT_CALIBRATION.adcI[2][0], DEFAULT_CALIBRATION.adcI[2][1]},
                              {DEFAULT_CALIBRATION.adcI[3][0], DEFAULT_CALIBRATION.adcI[3][1]}};
     // A; the amplifier saturates at plus and minus these
-    double fullScale[4] = {DEFAULT_CALIBRATION.iRange[0], DEFAULT_CALIBRATION.iRange[1],
-                           DEFAULT_CALIBRATION.iRange[2], DEFAULT_CALIBRATION.iRange[3]};
+    double fullScale[4] = {DEFAULT_CALIBRATION.iRange[0], DEFAULT_CALIBRATION.iRange[1], DEFAULT_CALIBRATION.iRange[2],
+                           DEFAULT_CALIBRATION.iRange[3]};
     double ionCurrent = 4e-6;           // A, every ion that reaches the collector at 0 V (magnitude)
     IonPeak peaks[2] = {{20.0, 3.0, 0.5}, {55.0, 3.0, 0.5}};
     double currentNoiseCodes = 2.0;     // Gaussian sigma of the current words

@@ -27,18 +27,18 @@ struct I2cPageViolation {
 // What a unit's calibration record holds. Pairs are [offset, gain]: DAC
 // code = gain * volts + offset; volts (amperes) = gain * ADC code + offset.
 struct UnitCalibration {
-    const char* serial;        // system serial text, at most 19 characters
-    uint32_t hwFlags;          // bit 0: range 3 is the time-resolved range; bit 1: second hardware variant
-    uint32_t created;          // seconds since 1970-01-01 UTC
-    uint32_t calibrated;       // seconds since 1970-01-01 UTC
-    double vRange[3][2];       // [min, max] V of channels a, b, c
-    double iRange[4];          // A, full scale of current ranges 0 to 3
-    double rCurrent[2];        // ohms
-    double rFilter;            // ohms
-    double dac[3][2];          // channels a, b, c
+    const char* serial;  // system serial text, at most 19 characters
+    uint32_t hwFlags;    // bit 0: range 3 is the time-resolved range; bit 1: second hardware variant
+    uint32_t created;    // seconds since 1970-01-01 UTC
+    uint32_t calibrated; // seconds since 1970-01-01 UTC
+    double vRange[3][2]; // [min, max] V of channels a, b, c
+    double iRange[4];    // A, full scale of current ranges 0 to 3
+    double rCurrent[2];  // ohms
+    double rFilter;      // ohms
+    double dac[3][2];    // channels a, b, c
     double adcV[2];
-    double adcI[4][2];         // current ranges 0 to 3
-    double settling[3][2][2];  // channels a, b, c, two pairs each
+    double adcI[4][2];        // current ranges 0 to 3
+    double settling[3][2][2]; // channels a, b, c, two pairs each
 };
 
 // Plausible units whose conversions differ visibly from identity: every DAC
@@ -51,7 +51,10 @@ struct UnitCalibration {
 // -60 to +60 V, grid 1 on c (16-bit DAC, whose code rises as the voltage
 // goes negative) -80 to 0 V.
 inline constexpr UnitCalibration DEFAULT_CALIBRATION = {
-    "KV3-0412", 0, 1710374400u /* 2024-03-14 */, 1748822400u /* 2025-06-02 */,
+    "KV3-0412",
+    0,
+    1710374400u /* 2024-03-14 */,
+    1748822400u /* 2025-06-02 */,
     {{0.0, 400.0}, {-60.0, 60.0}, {-80.0, 0.0}},
     {6e-6, 6e-5, 2.4e-4, 2.4e-3},
     {470.0, 22000.0},
@@ -66,7 +69,10 @@ inline constexpr UnitCalibration DEFAULT_CALIBRATION = {
 // as the voltage goes negative) -80 to 0 V, the collector on b -60 to +60 V,
 // grid 2 on c (16-bit DAC) 0 to +400 V.
 inline constexpr UnitCalibration SECOND_VARIANT_CALIBRATION = {
-    "KV3-0587", 2, 1719792000u /* 2024-07-01 */, 1751328000u /* 2025-07-01 */,
+    "KV3-0587",
+    2,
+    1719792000u /* 2024-07-01 */,
+    1751328000u /* 2025-07-01 */,
     {{-80.0, 0.0}, {-60.0, 60.0}, {0.0, 400.0}},
     {6e-6, 6e-5, 2.4e-4, 2.4e-3},
     {470.0, 22000.0},

@@ -69,9 +69,6 @@ std::vector<uint8_t> calibrationRecord(const UnitCalibration& cal)
     return r.bytes;
 }
 
-std::vector<uint8_t> defaultCalibrationRecord()
-{
-    return calibrationRecord(DEFAULT_CALIBRATION);
-}
+std::vector<uint8_t> defaultCalibrationRecord() { return calibrationRecord(DEFAULT_CALIBRATION); }
 
 } // namespace usbsim
