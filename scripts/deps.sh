@@ -3,7 +3,7 @@
 VELTOR_PACKAGES=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqwt-qt5-dev
   python3-numpy clang libclang-rt-dev xvfb xauth fonts-dejavu-core
-  qt5-xdgdesktopportal-platformtheme)
+  qt5-xdgdesktopportal-platformtheme poppler-utils)
 
 veltor_install_deps() {
   local missing=()

@@ -128,6 +128,9 @@ GuideDocument::GuideDocument(qreal columnWidth)
 {
     QFont body(kBodyFamily);
     body.setPointSizeF(10.0);
+    // Any letter spacing turns the shaper's ligatures off, so that "fi" and
+    // "fl" stay two letters and searching the PDF for "file" finds it.
+    body.setLetterSpacing(QFont::AbsoluteSpacing, 0.05);
     doc.setDefaultFont(body);
     doc.setDocumentMargin(0);
     doc.setIndentWidth(18 * kPt);

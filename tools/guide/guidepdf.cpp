@@ -28,6 +28,7 @@ QFont font(qreal points, bool bold = false)
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSizeF(points);
     f.setBold(bold);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 0.05); // no ligatures, as in the body
     return f;
 }
 
