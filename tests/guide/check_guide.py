@@ -16,6 +16,12 @@ import tempfile
 import zlib
 
 TITLE = "Installation and User Guide"
+# The page as the renderer sets it up, in points: A4, margins of 22 mm at
+# the sides, 14 mm at the top and 12 mm at the bottom, a 10 mm band for the
+# running header and a 9 mm band for the page number.
+MM = 72 / 25.4
+COLUMN = (22 * MM, (210 - 22) * MM)
+BODY = ((14 + 10) * MM, (297 - 12 - 9) * MM)
 MIN_PAGES = 20
 # Words a reader looks for first; each must survive into the PDF's text.
 KEY_TEXTS = [
@@ -118,6 +124,21 @@ def check_pdf(pdf, source):
     everything = squeeze(" ".join(texts))
     for text in KEY_TEXTS:
         check(text in everything, f"the text lacks {text!r}")
+
+    # Nothing runs out of the text column, and nothing but the running header
+    # and the page number stands outside the body: a line cut by a page's end
+    # or a table wider than the column shows here.
+    boxes = run(tool("pdftotext"), "-bbox", pdf, "-").stdout
+    word = re.compile(r'<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>')
+    for number, page in enumerate(boxes.split("<page ")[1:], start=1):
+        if number == 1:
+            continue  # the cover has a layout of its own
+        for x0, y0, x1, y1, text in ((*map(float, w.groups()[:4]), w.group(5)) for w in word.finditer(page)):
+            header = y1 < BODY[0] - 3 * MM
+            footer = y0 > BODY[1] + 3 * MM
+            check(COLUMN[0] - 1 <= x0 and x1 <= COLUMN[1] + 1, f"page {number}: {text!r} runs out of the column")
+            check(header or footer or (BODY[0] - 1 <= y0 and y1 <= BODY[1] + 1),
+                  f"page {number}: {text!r} stands outside the body ({y0:.1f} to {y1:.1f} pt)")
 
     # Every image of the source is in the file, and the cover's logo.
     images = run(tool("pdfimages"), "-list", pdf)

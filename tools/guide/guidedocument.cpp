@@ -74,17 +74,23 @@ void mergeBlockChars(QTextBlock block, const QTextCharFormat& format)
 template <typename Change>
 void restyleFragments(QTextDocument& doc, const QTextBlock& block, Change change)
 {
-    QVector<QPair<QTextFragment, QTextCharFormat>> edits;
+    struct Edit {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    // Positions are taken first: a fragment handle does not survive edits.
+    QVector<Edit> edits;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         QTextCharFormat format = it.fragment().charFormat();
         if (change(it.fragment(), format))
-            edits.push_back({it.fragment(), format});
+            edits.push_back({it.fragment().position(), it.fragment().length(), format});
     }
-    for (const auto& edit : edits) {
+    for (const Edit& edit : edits) {
         QTextCursor cursor(&doc);
-        cursor.setPosition(edit.first.position());
-        cursor.setPosition(edit.first.position() + edit.first.length(), QTextCursor::KeepAnchor);
-        cursor.setCharFormat(edit.second);
+        cursor.setPosition(edit.position);
+        cursor.setPosition(edit.position + edit.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(edit.format);
     }
 }
 
@@ -154,9 +160,9 @@ bool GuideDocument::load(const QString& markdownPath)
                                    "![what it shows](file.png)")
                         .arg(written)
                         .arg(imageCount);
+    dropEmptyFenceEnds();
     styleBlocks();
     styleTables();
-    moveTopMarginsUp();
     numberHeadings();
     resolveReferences();
     return problems.isEmpty();
@@ -209,6 +215,22 @@ bool GuideDocument::resolveImages(const QString& baseDir)
         cursor.setCharFormat(p.format);
     }
     return problems.isEmpty();
+}
+
+// The importer ends every code fence with an empty line of its own, which
+// would print as an empty shaded line.
+void GuideDocument::dropEmptyFenceEnds()
+{
+    QVector<int> positions;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (isCodeBlock(block) && block.length() == 1 && isCodeBlock(block.previous()) && !isCodeBlock(block.next()))
+            positions.push_back(block.position());
+    }
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it) {
+        QTextCursor cursor(&doc);
+        cursor.setPosition(*it);
+        cursor.deletePreviousChar();
+    }
 }
 
 void GuideDocument::styleBlocks()
@@ -358,38 +380,6 @@ void GuideDocument::styleTables()
                     QTextCursor(block).setBlockFormat(blockFormat);
                 }
             }
-        }
-    }
-}
-
-// The paginated layout checks whether a line fits on its page without the
-// block's top margin, so a line under a top margin can hang over the page's
-// end and be cut. Every gap above a block becomes a gap below the one before.
-void GuideDocument::moveTopMarginsUp()
-{
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        QTextBlockFormat format = block.blockFormat();
-        const qreal gap = format.topMargin();
-        if (gap <= 0 || doc.frameAt(block.position()) != doc.rootFrame())
-            continue;
-        format.setTopMargin(0);
-        QTextCursor(block).setBlockFormat(format);
-        const QTextBlock previous = block.previous();
-        if (!previous.isValid())
-            continue;
-        QTextFrame* frame = doc.frameAt(previous.position());
-        if (frame == doc.rootFrame()) {
-            QTextBlockFormat above = previous.blockFormat();
-            above.setBottomMargin(std::max(above.bottomMargin(), gap));
-            QTextCursor(previous).setBlockFormat(above);
-            continue;
-        }
-        while (frame && frame->parentFrame() != doc.rootFrame())
-            frame = frame->parentFrame();
-        if (frame) {
-            QTextFrameFormat above = frame->frameFormat();
-            above.setBottomMargin(std::max(above.bottomMargin(), gap));
-            frame->setFrameFormat(above);
         }
     }
 }

@@ -41,9 +41,9 @@ public:
 
 private:
     bool resolveImages(const QString& baseDir);
+    void dropEmptyFenceEnds();
     void styleBlocks();
     void styleTables();
-    void moveTopMarginsUp();
     void numberHeadings();
     void resolveReferences();
 

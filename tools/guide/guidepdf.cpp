@@ -228,7 +228,10 @@ public:
         const qreal height = doc.pageSize().height();
         painter.save();
         painter.translate(0, kHeaderBand - index * height);
-        doc.drawContents(&painter, QRectF(0, index * height, doc.pageSize().width(), height));
+        // Content that opens the next page may start a fraction of a pixel
+        // early (the layout's fixed-point precision); the clip stops short
+        // of the page's end so that no sliver of it shows here.
+        doc.drawContents(&painter, QRectF(0, index * height, doc.pageSize().width(), height - 2));
         painter.restore();
     }
 
