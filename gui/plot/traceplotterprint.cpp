@@ -1,0 +1,160 @@
+// Printing the plot: to a printer, to a PDF file and to an SVG file, each
+// slot a dialog in front of a function that renders.
+#include "traceplotter.h"
+
+#include "traceplot.h"
+
+#include <qwt_plot_renderer.h>
+#include <qwt_text.h>
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+namespace {
+
+const char* const kCreator = "Veltor data";
+// The plot as an SVG drawing, in pixels.
+const QSize kSvgSize(800, 600);
+
+// The whole plot into the device's area, as tall as its width allows.
+bool renderPlot(QwtPlot* plot, QPaintDevice& device, const QwtPlotRenderer& renderer)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    QRectF area(0, 0, device.width(), device.height());
+    const double aspect = area.width() / area.height();
+    if (aspect < 1.0)
+        area.setHeight(aspect * area.width());
+    renderer.render(plot, &painter, area);
+    return painter.end();
+}
+
+QString fileError(const QSaveFile& file, const char* fallback)
+{
+    const QString text = file.errorString();
+    return text.isEmpty() || text == QLatin1String("Unknown error") ? QString::fromLatin1(fallback) : text;
+}
+
+} // namespace
+
+void TracePlotter::preparePrinter(QPrinter& printer) const
+{
+    const QString title = plot->title().text();
+    if (!title.isEmpty()) {
+        // One line in the print queue: every line break, of whichever
+        // convention, becomes a dash pair.
+        QString name = title;
+        name.replace(QLatin1String("\r\n"), QLatin1String(" -- "));
+        name.replace(QLatin1Char('\n'), QLatin1String(" -- "));
+        name.replace(QLatin1Char('\r'), QLatin1String(" -- "));
+        printer.setDocName(name);
+    }
+    printer.setCreator(QString::fromLatin1(kCreator));
+    printer.setPageOrientation(QPageLayout::Landscape);
+}
+
+void TracePlotter::printPrinter()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    preparePrinter(printer);
+    QPrintDialog dialog(&printer);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    printToPrinter(printer);
+}
+
+bool TracePlotter::printToPrinter(QPrinter& printer)
+{
+    QwtPlotRenderer renderer;
+    // On a grey printer the dark canvas would print as a black block.
+    if (printer.colorMode() == QPrinter::GrayScale)
+        renderer.setDiscardFlag(QwtPlotRenderer::DiscardCanvasBackground);
+    if (renderPlot(plot, printer, renderer) && printer.printerState() != QPrinter::Error)
+        return true;
+    const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    showCritical(QStringLiteral("Failed to printPrinter data\nError code: Cannot print to '%1'\n").arg(target));
+    return false;
+}
+
+QString TracePlotter::printFileName(const QString& caption, const QString& filter, const QString& suffix)
+{
+    QString name = QFileDialog::getSaveFileName(this, caption, printDirName, filter);
+    if (name.isEmpty())
+        return QString();
+    if (QFileInfo(name).suffix().isEmpty()) {
+        if (!name.endsWith(QLatin1Char('.')))
+            name += QLatin1Char('.');
+        name += suffix;
+    }
+    printDirName = QFileInfo(name).absoluteFilePath();
+    return name;
+}
+
+void TracePlotter::printPDF()
+{
+    const QString name = printFileName(QStringLiteral("PDF Export File Name"),
+                                       QStringLiteral("PDF Documents (*.pdf)"), QStringLiteral("pdf"));
+    if (!name.isEmpty())
+        printToPdf(name);
+}
+
+void TracePlotter::printSVG()
+{
+    const QString name = printFileName(QStringLiteral("SVG Export File Name"),
+                                       QStringLiteral("SVG Documents (*.svg)"), QStringLiteral("svg"));
+    if (!name.isEmpty())
+        printToSvg(name);
+}
+
+bool TracePlotter::printToPdf(const QString& fileName)
+{
+    QSaveFile file(fileName);
+    bool written = false;
+    if (file.open(QIODevice::WriteOnly)) {
+        // The page and resolution of a printer at screen resolution, so the
+        // file matches what printing to a PDF printer gives.
+        const QPrinter printer(QPrinter::ScreenResolution);
+        QPdfWriter writer(&file);
+        writer.setResolution(printer.resolution());
+        QPageLayout layout = printer.pageLayout();
+        layout.setOrientation(QPageLayout::Landscape);
+        writer.setPageLayout(layout);
+        writer.setCreator(QString::fromLatin1(kCreator));
+        written = renderPlot(plot, writer, QwtPlotRenderer());
+        if (!written)
+            file.cancelWriting();
+        written = file.commit() && written;
+    }
+    if (!written)
+        showCritical(QStringLiteral("Failed to printPDF data\nError code: Cannot write file '%1' (%2)\n")
+                         .arg(fileName, fileError(file, "PDF output failed")));
+    return written;
+}
+
+bool TracePlotter::printToSvg(const QString& fileName)
+{
+    QSaveFile file(fileName);
+    bool written = false;
+    if (file.open(QIODevice::WriteOnly)) {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&file);
+        generator.setSize(kSvgSize);
+        // Drawing units are the pixels of the size, whatever the resolution.
+        generator.setViewBox(QRect(QPoint(0, 0), kSvgSize));
+        written = renderPlot(plot, generator, QwtPlotRenderer());
+        if (!written)
+            file.cancelWriting();
+        written = file.commit() && written;
+    }
+    if (!written)
+        showCritical(QStringLiteral("Failed to printSVG data\nError code: Cannot write file '%1' (%2)\n")
+                         .arg(fileName, fileError(file, "SVG output failed")));
+    return written;
+}

@@ -1,0 +1,264 @@
+// Printing the plot page: the PDF and SVG slots with their file dialogs, the
+// printer output rendered into a PDF printer, and the files checked by
+// independent readers (pdfinfo, pdftoppm, an XML parser).
+#include "plotpage_fixture.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTimer>
+#include <QXmlStreamReader>
+
+#include <qwt_text.h>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+// Runs `act` on the modal dialog that the next event loop shows.
+void onNextModal(std::function<void(QWidget*)> act)
+{
+    QTimer::singleShot(0, [act = std::move(act)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no modal dialog";
+            return;
+        }
+        act(modal);
+    });
+}
+
+// Answers the next file dialog with `name`, or cancels it when null.
+void answerFileDialog(const QString& name, QString* caption = nullptr, QString* filter = nullptr)
+{
+    onNextModal([=](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (caption)
+            *caption = dialog->windowTitle();
+        if (filter)
+            *filter = dialog->nameFilters().join(";;");
+        if (name.isNull()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(name);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+}
+
+std::map<QString, QString> pdfInfo(const QString& file)
+{
+    QProcess process;
+    process.start("pdfinfo", {file});
+    std::map<QString, QString> info;
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdfinfo " << file.toStdString() << ": " << process.readAllStandardError().toStdString();
+        return info;
+    }
+    for (const QString& line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        const int colon = line.indexOf(':');
+        if (colon > 0)
+            info[line.left(colon)] = line.mid(colon + 1).trimmed();
+    }
+    return info;
+}
+
+// "842 x 595 pts (A4)" -> width and height in points.
+QSizeF pageSize(const QString& text)
+{
+    const QStringList parts = text.split(' ');
+    return parts.size() >= 3 ? QSizeF(parts[0].toDouble(), parts[2].toDouble()) : QSizeF();
+}
+
+// Mean brightness (0 to 255) of the middle fifth of the first page.
+double centreBrightness(const QString& pdf)
+{
+    QProcess process;
+    process.start("pdftoppm", {"-r", "30", "-singlefile", "-gray", pdf, "page"});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+        ADD_FAILURE() << "pdftoppm failed";
+        return -1;
+    }
+    QFile image("page.pgm");
+    if (!image.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no page.pgm";
+        return -1;
+    }
+    const QByteArray bytes = image.readAll();
+    // "P5\n<w> <h>\n255\n" then one byte per pixel.
+    const QList<QByteArray> head = bytes.left(64).split('\n');
+    const QList<QByteArray> dims = head.value(1).split(' ');
+    const int w = dims.value(0).toInt();
+    const int h = dims.value(1).toInt();
+    const int offset = head.value(0).size() + head.value(1).size() + head.value(2).size() + 3;
+    if (w <= 0 || h <= 0 || bytes.size() < offset + w * h) {
+        ADD_FAILURE() << "bad PGM";
+        return -1;
+    }
+    double sum = 0;
+    int n = 0;
+    for (int y = 2 * h / 5; y < 3 * h / 5; ++y)
+        for (int x = 2 * w / 5; x < 3 * w / 5; ++x, ++n)
+            sum += static_cast<unsigned char>(bytes[offset + y * w + x]);
+    return sum / n;
+}
+
+TEST_F(PlotPageTest, PdfAndSvgSlotsAskForANameAndAddTheSuffix)
+{
+    build();
+    add(1, 40);
+    struct Case {
+        QAction* Ui_MainWinClass::*action;
+        const char* typed;
+        const char* written;
+    };
+    const Case cases[] = {
+        {&Ui_MainWinClass::actionTo_PDF, "plain", "plain.pdf"},
+        {&Ui_MainWinClass::actionTo_PDF, "named.pdf", "named.pdf"},
+        {&Ui_MainWinClass::actionTo_PDF, "dotted.", "dotted.pdf"},
+        {&Ui_MainWinClass::actionTo_PDF, "other.PDF", "other.PDF"},
+        {&Ui_MainWinClass::actionTo_SVG, "drawing", "drawing.svg"},
+        {&Ui_MainWinClass::actionTo_SVG, "kept.svg", "kept.svg"},
+    };
+    for (const Case& c : cases) {
+        const bool pdf = c.action == &Ui_MainWinClass::actionTo_PDF;
+        QString caption, filter;
+        answerFileDialog(QDir::currentPath() + "/" + c.typed, &caption, &filter);
+        (ui.*c.action)->trigger();
+        EXPECT_EQ(caption, pdf ? "PDF Export File Name" : "SVG Export File Name");
+        EXPECT_EQ(filter, pdf ? "PDF Documents (*.pdf)" : "SVG Documents (*.svg)");
+        EXPECT_TRUE(QFileInfo::exists(c.written)) << c.typed;
+        EXPECT_EQ(page->printDirName, QFileInfo(c.written).absoluteFilePath());
+        if (pdf) {
+            EXPECT_EQ(pdfInfo(c.written)["Creator"], "Veltor data") << c.typed;
+        }
+    }
+    EXPECT_TRUE(page->messages.isEmpty());
+
+    // Cancelling writes nothing and keeps the start location.
+    const QString before = page->printDirName;
+    const QStringList files = QDir().entryList(QDir::Files);
+    answerFileDialog(QString());
+    ui.actionTo_PDF->trigger();
+    answerFileDialog(QString());
+    ui.actionTo_SVG->trigger();
+    EXPECT_EQ(page->printDirName, before);
+    EXPECT_EQ(QDir().entryList(QDir::Files), files);
+    EXPECT_TRUE(page->messages.isEmpty());
+}
+
+TEST_F(PlotPageTest, PdfFileIsOneLandscapePageByVeltorData)
+{
+    build();
+    add(1, 40);
+    ASSERT_TRUE(page->printToPdf("plot.pdf"));
+    auto info = pdfInfo("plot.pdf");
+    EXPECT_EQ(info["Pages"], "1");
+    EXPECT_EQ(info["Creator"], "Veltor data");
+    const QSizeF size = pageSize(info["Page size"]);
+    EXPECT_GT(size.width(), size.height()) << info["Page size"].toStdString();
+    // The canvas is printed with its dark background.
+    EXPECT_LT(centreBrightness("plot.pdf"), 128);
+}
+
+TEST_F(PlotPageTest, PrinterOutputNamesTheDocumentAndDropsTheCanvasInGrey)
+{
+    build();
+    add(1, 40);
+    plot()->setTitle("Run 7\r\nchamber B\nlow power\rend");
+    struct Case {
+        QPrinter::ColorMode mode;
+        const char* file;
+        bool darkCanvas;
+    };
+    const Case cases[] = {{QPrinter::Color, "colour.pdf", true}, {QPrinter::GrayScale, "grey.pdf", false}};
+    for (const Case& c : cases) {
+        QPrinter printer(QPrinter::ScreenResolution);
+        page->preparePrinter(printer);
+        EXPECT_EQ(printer.docName(), "Run 7 -- chamber B -- low power -- end");
+        EXPECT_EQ(printer.creator(), "Veltor data");
+        EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.file);
+        printer.setColorMode(c.mode);
+        ASSERT_TRUE(page->printToPrinter(printer));
+        auto info = pdfInfo(c.file);
+        EXPECT_EQ(info["Title"], "Run 7 -- chamber B -- low power -- end");
+        EXPECT_EQ(info["Creator"], "Veltor data");
+        EXPECT_EQ(info["Pages"], "1");
+        const QSizeF size = pageSize(info["Page size"]);
+        EXPECT_GT(size.width(), size.height());
+        const double brightness = centreBrightness(c.file);
+        if (c.darkCanvas)
+            EXPECT_LT(brightness, 128) << c.file;
+        else
+            EXPECT_GT(brightness, 200) << c.file;
+    }
+    // An untitled plot leaves the printer's own document name.
+    plot()->setTitle(QString());
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setDocName("unchanged");
+    page->preparePrinter(printer);
+    EXPECT_EQ(printer.docName(), "unchanged");
+}
+
+TEST_F(PlotPageTest, CancelledPrintDialogPrintsNothing)
+{
+    build();
+    bool shown = false;
+    onNextModal([&shown](QWidget* modal) {
+        shown = qobject_cast<QPrintDialog*>(modal) != nullptr;
+        static_cast<QDialog*>(modal)->reject();
+    });
+    ui.actionTo_Printer->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(page->messages.isEmpty());
+}
+
+TEST_F(PlotPageTest, SvgIsAnEightHundredBySixHundredDrawing)
+{
+    build();
+    add(1, 40);
+    ASSERT_TRUE(page->printToSvg("plot.svg"));
+    QFile file("plot.svg");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    ASSERT_TRUE(xml.readNextStartElement());
+    EXPECT_EQ(xml.name(), QLatin1String("svg"));
+    EXPECT_EQ(xml.attributes().value("viewBox"), QLatin1String("0 0 800 600"));
+    const QString width = xml.attributes().value("width").toString();
+    const QString height = xml.attributes().value("height").toString();
+    EXPECT_NEAR(width.chopped(2).toDouble() / height.chopped(2).toDouble(), 800.0 / 600.0, 1e-3)
+        << width.toStdString() << " " << height.toStdString();
+    int paths = 0;
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && (xml.name() == QLatin1String("path") || xml.name() == QLatin1String("polyline")))
+            ++paths;
+        if (xml.isCharacters())
+            text += xml.text();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    EXPECT_GT(paths, 2) << "curves and grid drawn";
+    EXPECT_TRUE(text.contains("IEDF")) << "axis titles drawn";
+}
+
+TEST_F(PlotPageTest, UnwritablePrintTargetIsReportedAndLeavesNoFile)
+{
+    build();
+    EXPECT_FALSE(page->printToPdf("missing/plot.pdf"));
+    EXPECT_FALSE(page->printToSvg("missing/plot.svg"));
+    ASSERT_EQ(page->messages.size(), 2);
+    EXPECT_TRUE(page->messages[0].startsWith("Failed to printPDF data\nError code: Cannot write file 'missing/plot.pdf' ("));
+    EXPECT_TRUE(page->messages[1].startsWith("Failed to printSVG data\nError code: Cannot write file 'missing/plot.svg' ("));
+    EXPECT_FALSE(QFileInfo::exists("missing"));
+}
+
+} // namespace
