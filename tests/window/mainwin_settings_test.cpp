@@ -1,303 +1,676 @@
-// The controller settings of the real window: the sweep switches on both
-// hardware variants, the fallback and automatic sweeps, the mirrors, the
-// time-resolved controls and the averaging.
-#include "mainwin_fixture.h"
+// The main window's groups "MainWin" and "Header": every key through the
+// settings file and through a data file, the defaults, what a data file may
+// not change, damaged and out-of-range values, the mirrors, and a restore
+// that emits nothing.
+#include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QActionGroup>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QSpinBox>
 
-#include <array>
+#include "appconstants.h"
+#include "mainwin_form_fixture.h"
+#include "mainwinsettings.h"
+#include "RaftonCntrl.h"
 
-class SweepSwitchTest : public MainWinTest, public ::testing::WithParamInterface<bool> {};
+#include <cmath>
+#include <map>
+#include <memory>
+#include <set>
 
-TEST_P(SweepSwitchTest, EveryCombinationThroughTheWindow)
+namespace {
+
+using namespace mainwinsettings;
+
+// The main window as far as its settings go: the form, and the exclusive
+// layout group the window makes before it reads its settings.
+struct Window {
+    Window()
+    {
+        ui.setupUi(&window);
+        auto* layouts = new QActionGroup(&window);
+        layouts->addAction(ui.actionStandard);
+        layouts->addAction(ui.actionAdvanced);
+    }
+    QMainWindow window;
+    Ui_MainWinClass ui;
+};
+
+const Key& keyNamed(const QString& name)
 {
-    const bool secondVariant = GetParam();
-    installRecord({secondVariant ? 2u : 0u, {}});
-    build();
+    for (const Key& key : mainWinKeys()) {
+        if (name == QLatin1String(key.key))
+            return key;
+    }
+    ADD_FAILURE() << "no key " << name.toStdString();
+    return mainWinKeys().front();
+}
 
-    // The default record's channels: a 0 V to 400 V, b -60 V to 60 V, c -80 V
-    // to 0 V; grid 2 is a on the first variant and c on the second. Spans that
-    // tell the lead apart by the number of steps: grid 2 20 V in 1 V steps,
-    // the collector 10 V in 1 V steps, grid 1 20 V in 5 V steps (the second
-    // variant stores one step more). Set before connecting, so no half-set
-    // sweep reaches the controller.
-    const double gridTwoStart = secondVariant ? -60.0 : 0.0;
-    const double gridOneStart = secondVariant ? 0.0 : -60.0;
-    ui().vaSweepEnButton->setChecked(true);
-    ui().vaStartSpin->setValue(gridTwoStart);
-    ui().vaEndSpin->setValue(gridTwoStart + 20.0);
-    ui().vaStepSpin->setValue(1.0);
-    ui().vbStartSpin->setValue(-5.0);
-    ui().vbEndSpin->setValue(5.0);
-    ui().vbStepSpin->setValue(1.0);
-    ui().vcStartSpin->setValue(gridOneStart);
-    ui().vcEndSpin->setValue(gridOneStart + 20.0);
-    ui().vcStepSpin->setValue(5.0);
-    const unsigned extra = secondVariant ? 1 : 0;
-    const unsigned leadSteps[3] = {20 + extra, 10 + extra, 4 + extra};
-    ui().connectButton->click();
-    ASSERT_TRUE(cntrl().connected);
-    ASSERT_EQ(cntrl().secondVariant, secondVariant);
-
-    QAbstractButton* const switches[3] = {ui().vaSweepEnButton, ui().vbSweepEnButton, ui().vcSweepEnButton};
-    QDoubleSpinBox* const ends[3] = {ui().vaEndSpin, ui().vbEndSpin, ui().vcEndSpin};
-    QDoubleSpinBox* const steps[3] = {ui().vaStepSpin, ui().vbStepSpin, ui().vcStepSpin};
-    for (int combination = 0; combination < 8; ++combination) {
-        const std::array<bool, 3> asked = {(combination & 1) != 0, (combination & 2) != 0, (combination & 4) != 0};
-        SCOPED_TRACE(testing::Message() << "grid 2 " << asked[0] << ", collector " << asked[1] << ", grid 1 "
-                                        << asked[2] << (secondVariant ? ", second variant" : ""));
-        // Grid 2 last: unchecked while another channel sweeps, it stays so.
-        for (int k = 2; k >= 0; --k)
-            switches[k]->setChecked(asked[k]);
-
-        // Grid 2 sweeps when nothing else does.
-        std::array<bool, 3> sweeps = asked;
-        if (!sweeps[1] && !sweeps[2])
-            sweeps[0] = true;
-        const int lead = sweeps[0] ? 0 : sweeps[1] ? 1 : 2;
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(switches[k]->isChecked(), sweeps[k]) << "channel " << k;
-            EXPECT_EQ(switches[k]->text(), sweeps[k] ? QStringLiteral("Sweep Enabled") : QStringLiteral("Sweep Disabled"));
-            EXPECT_EQ(ends[k]->isEnabled(), sweeps[k]) << "channel " << k;
-            EXPECT_EQ(steps[k]->isEnabled(), k == lead) << "channel " << k;
+// A control's state in the form a key stores it.
+QVariant controlState(const Ui_MainWinClass& ui, const QString& name)
+{
+    const Key& key = keyNamed(name);
+    if (name == QLatin1String("measuringRange")) {
+        const QAbstractButton* buttons[] = {ui.mRangeButton_0, ui.mRangeButton_1, ui.mRangeButton_2};
+        for (int i = 0; i < 3; ++i) {
+            if (buttons[i]->isChecked())
+                return i;
         }
+        return 3;
+    }
+    QObject* object = key.object(ui);
+    if (auto* action = qobject_cast<QAction*>(object))
+        return action->isChecked();
+    if (auto* button = qobject_cast<QAbstractButton*>(object))
+        return button->isChecked();
+    if (auto* spin = qobject_cast<QDoubleSpinBox*>(object))
+        return spin->value();
+    if (auto* spin = qobject_cast<QSpinBox*>(object))
+        return spin->value();
+    if (auto* edit = qobject_cast<QLineEdit*>(object))
+        return edit->text();
+    ADD_FAILURE() << "no state for " << name.toStdString();
+    return QVariant();
+}
 
-        // The controller sweeps exactly the sweeping channels, in its own
-        // channel order, with as many steps as the lead asks for. Its channel
-        // c holds one voltage on the first variant, whatever the sweep.
-        EXPECT_EQ(cntrl().iv_steps, leadSteps[lead]);
-        const int increments[3] = {cntrl().v_a_inc, cntrl().v_b_inc, cntrl().v_c_inc};
-        for (int k = 0; k < 3; ++k) {
-            const int unitChannel = secondVariant && k != 1 ? 2 - k : k;
-            const bool held = !secondVariant && unitChannel == 2;
-            EXPECT_EQ(increments[unitChannel] != 0, sweeps[k] && !held) << "window channel " << k;
+// Sets a control the way a user would, through its ordinary setter.
+void setControl(Ui_MainWinClass& ui, const QString& name, const QVariant& value)
+{
+    const Key& key = keyNamed(name);
+    if (name == QLatin1String("measuringRange")) {
+        QAbstractButton* buttons[] = {ui.mRangeButton_0, ui.mRangeButton_1, ui.mRangeButton_2, ui.mRangeButton_3};
+        buttons[value.toInt()]->setChecked(true);
+        return;
+    }
+    QObject* object = key.object(ui);
+    if (auto* action = qobject_cast<QAction*>(object))
+        action->setChecked(value.toBool());
+    else if (auto* button = qobject_cast<QAbstractButton*>(object))
+        button->setChecked(value.toBool());
+    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(object))
+        spin->setValue(value.toDouble());
+    else if (auto* spin = qobject_cast<QSpinBox*>(object))
+        spin->setValue(value.toInt());
+    else if (auto* edit = qobject_cast<QLineEdit*>(object))
+        edit->setText(value.toString());
+}
+
+using States = std::vector<std::pair<const char*, QVariant>>;
+
+// The documented defaults, spelled out independently of the key table.
+const States& documentedDefaults()
+{
+    static const States states = {
+        {"standardLayout", true},
+        {"fullScreenMode", false},
+        {"bottomStButton_1", true},
+        {"bottomStButton_2", false},
+        {"bottomStButton_3", false},
+        {"vaSweepEnButton", true},
+        {"vaStartSpin", 0.0},
+        {"vaStepSpin", 1.0},
+        {"vaEndSpin", 30.0},
+        {"vbSweepEnButton", false},
+        {"vbStartSpin", -5.0},
+        {"vbStepSpin", 1.0},
+        {"vbEndSpin", -5.0},
+        {"vcSweepEnButton", false},
+        {"vcStartSpin", -60.0},
+        {"vcStepSpin", 1.0},
+        {"vcEndSpin", -60.0},
+        {"doubleScanEnButton", false},
+        {"syncScanEnButton", false},
+        {"vaDefSpin", 0.0},
+        {"vbDefSpin", 0.0},
+        {"vcDefSpin", 0.0},
+        {"delaysAutoButton", false},
+        {"zsdSpin", 1000000},
+        {"fsdSpin", 100000},
+        {"nsdSpin", 40000},
+        {"ivdSpin", 10},
+        {"smplPerStepSpin", 1000},
+        {"fluxIonConstant", "1.45175117E6"},
+        {"trmAvgEnButton", true},
+        {"dcBiasSpin", 0.0},
+        {"ionEnergyRangeSpin", 50.0},
+        {"energyResolutionSpin", 1.0},
+        {"runScanSpin", 10},
+        {"syncEdgeSelectionButton", true},
+        {"syncResSpin", 50.0},
+        {"syncAcqStartSpin", 0},
+        {"syncAcqEndSpin", 0},
+        {"syncDelaySpin", 0},
+        {"measuringRange", 0},
+        {"mVoltageSwitchButton", true},
+    };
+    return states;
+}
+
+// A state of every control that differs from its default, inside every
+// control's range.
+const States& userStates()
+{
+    static const States states = {
+        {"standardLayout", false},
+        {"fullScreenMode", true},
+        {"bottomStButton_2", true},
+        {"vaSweepEnButton", false},
+        {"vaStartSpin", -12.5},
+        {"vaStepSpin", 0.5},
+        {"vaEndSpin", 44.5},
+        {"vbSweepEnButton", true},
+        {"vbStartSpin", -7.0},
+        {"vbStepSpin", 2.0},
+        {"vbEndSpin", 3.0},
+        {"vcSweepEnButton", true},
+        {"vcStartSpin", -55.5},
+        {"vcStepSpin", 0.3},
+        {"vcEndSpin", -20.0},
+        {"doubleScanEnButton", true},
+        {"syncScanEnButton", true},
+        {"vaDefSpin", 12.5},
+        {"vbDefSpin", -3.0},
+        {"vcDefSpin", -150.0},
+        {"delaysAutoButton", true},
+        {"zsdSpin", 12345},
+        {"fsdSpin", 2345},
+        {"nsdSpin", 345},
+        {"ivdSpin", 45},
+        {"smplPerStepSpin", 77},
+        {"fluxIonConstant", "2.5E6"},
+        {"trmAvgEnButton", false},
+        {"dcBiasSpin", 17.5},
+        {"ionEnergyRangeSpin", 80.0},
+        {"energyResolutionSpin", 2.5},
+        {"runScanSpin", 7},
+        {"syncEdgeSelectionButton", false},
+        {"syncResSpin", 12.25},
+        {"syncAcqStartSpin", 100},
+        {"syncAcqEndSpin", 900},
+        {"syncDelaySpin", 33},
+        {"measuringRange", 2},
+        {"mVoltageSwitchButton", false},
+    };
+    return states;
+}
+
+// A third state for the controls, to tell "kept" from "read".
+const States& otherStates()
+{
+    static const States states = {
+        {"standardLayout", false},
+        {"fullScreenMode", false},
+        {"bottomStButton_3", true},
+        {"vaSweepEnButton", true},
+        {"vaStartSpin", 5.0},
+        {"vaStepSpin", 2.5},
+        {"vaEndSpin", 60.0},
+        {"vbSweepEnButton", false},
+        {"vbStartSpin", -1.0},
+        {"vbStepSpin", 3.0},
+        {"vbEndSpin", -1.0},
+        {"vcSweepEnButton", false},
+        {"vcStartSpin", -40.0},
+        {"vcStepSpin", 0.7},
+        {"vcEndSpin", -40.0},
+        {"doubleScanEnButton", false},
+        {"syncScanEnButton", false},
+        {"vaDefSpin", 1.5},
+        {"vbDefSpin", 2.5},
+        {"vcDefSpin", 3.5},
+        {"delaysAutoButton", false},
+        {"zsdSpin", 222},
+        {"fsdSpin", 333},
+        {"nsdSpin", 444},
+        {"ivdSpin", 55},
+        {"smplPerStepSpin", 66},
+        {"fluxIonConstant", "3E5"},
+        {"trmAvgEnButton", true},
+        {"dcBiasSpin", -20.0},
+        {"ionEnergyRangeSpin", 30.0},
+        {"energyResolutionSpin", 4.0},
+        {"runScanSpin", 3},
+        {"syncEdgeSelectionButton", true},
+        {"syncResSpin", 7.5},
+        {"syncAcqStartSpin", 11},
+        {"syncAcqEndSpin", 22},
+        {"syncDelaySpin", 44},
+        {"measuringRange", 1},
+        {"mVoltageSwitchButton", true},
+    };
+    return states;
+}
+
+void setControls(Ui_MainWinClass& ui, const States& states)
+{
+    for (const auto& [name, value] : states)
+        setControl(ui, QString::fromLatin1(name), value);
+}
+
+// The three page buttons are one choice; a state names only the checked one.
+QVariant expectedState(const States& states, const QString& name)
+{
+    const bool pageButton = name.startsWith(QLatin1String("bottomStButton_"));
+    for (const auto& [key, value] : states) {
+        const QString keyName = QString::fromLatin1(key);
+        if (keyName == name)
+            return value;
+        if (pageButton && keyName.startsWith(QLatin1String("bottomStButton_")) && value.toBool())
+            return false;
+    }
+    ADD_FAILURE() << "no state for " << name.toStdString();
+    return QVariant();
+}
+
+void expectControls(const Ui_MainWinClass& ui, const States& states, const std::set<QString>& only = {})
+{
+    for (const Key& key : mainWinKeys()) {
+        const QString name = QString::fromLatin1(key.key);
+        if (!key.object || (!only.empty() && !only.count(name)))
+            continue;
+        const QVariant expected = expectedState(states, name);
+        const QVariant got = controlState(ui, name);
+        if (expected.type() == QVariant::Double)
+            EXPECT_DOUBLE_EQ(got.toDouble(), expected.toDouble()) << name.toStdString();
+        else
+            EXPECT_EQ(got.toString(), expected.toString()) << name.toStdString();
+    }
+}
+
+std::set<QString> dataFileKeys(bool fromDataFile)
+{
+    std::set<QString> names;
+    for (const Key& key : mainWinKeys()) {
+        if (key.object && key.fromDataFile == fromDataFile)
+            names.insert(QString::fromLatin1(key.key));
+    }
+    return names;
+}
+
+void expectMirrorsEqual(const Ui_MainWinClass& ui)
+{
+    const std::pair<QDoubleSpinBox*, QDoubleSpinBox*> doubles[] = {
+        {ui.vbStartSpin, ui.vbStartSpin_2}, {ui.vcStartSpin, ui.vcStartSpin_2}, {ui.vaStartSpin, ui.vaStartSpin_2},
+        {ui.vaEndSpin, ui.vaEndSpin_2},     {ui.vaStepSpin, ui.vaStepSpin_2},   {ui.vbDefSpin, ui.vbDefSpin_2},
+        {ui.vcDefSpin, ui.vcDefSpin_2},     {ui.vaDefSpin, ui.vaDefSpin_2},
+    };
+    for (const auto& [main, mirror] : doubles)
+        EXPECT_DOUBLE_EQ(mirror->value(), main->value()) << mirror->objectName().toStdString();
+    const std::pair<QSpinBox*, QSpinBox*> ints[] = {
+        {ui.fsdSpin, ui.fsdSpin_2}, {ui.nsdSpin, ui.nsdSpin_2}, {ui.smplPerStepSpin, ui.smplPerStepSpin_2}};
+    for (const auto& [main, mirror] : ints)
+        EXPECT_EQ(mirror->value(), main->value()) << mirror->objectName().toStdString();
+    EXPECT_EQ(ui.traceAvgBox_2->currentIndex(), ui.traceAvgBox->currentIndex());
+    EXPECT_EQ(ui.fluxIonConstant_2->text(), ui.fluxIonConstant->text());
+}
+
+const WindowDescription kDescription{QByteArray("geometry bytes\x01\x02", 16), QByteArray("state\0bytes", 11), true};
+
+void writeFile(const QString& file, FileKind kind, const Ui_MainWinClass& ui, const DataSetHeader& header = {})
+{
+    QSettings settings(file, QSettings::IniFormat);
+    writeSettings(settings, kind, ui, kDescription, header);
+}
+
+ReadResult readFile(const QString& file, FileKind kind, Ui_MainWinClass& ui)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    return readSettings(settings, kind, ui);
+}
+
+void writeKeys(const QString& file, const char* group, const States& values)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    settings.beginGroup(QString::fromLatin1(group));
+    for (const auto& [key, value] : values)
+        settings.setValue(QString::fromLatin1(key), value);
+}
+
+class MainWinSettingsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initProgramResources(); }
+};
+
+TEST_F(MainWinSettingsTest, EveryKeyNamesItsFormObjectAndWhetherADataFileMayChangeIt)
+{
+    Window w;
+    std::set<QString> names;
+    for (const Key& key : mainWinKeys()) {
+        EXPECT_TRUE(names.insert(QString::fromLatin1(key.key)).second) << key.key;
+        if (!key.object) {
+            EXPECT_STREQ(key.widget, "") << key.key;
+            continue;
         }
+        QObject* byName = w.window.findChild<QObject*>(QString::fromLatin1(key.widget));
+        EXPECT_NE(byName, nullptr) << key.widget;
+        EXPECT_EQ(byName, key.object(w.ui)) << key.widget;
     }
-    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
+    const std::set<QString> settingsFileOnly = {
+        "geometry",         "windowState",      "standardLayout",   "fullScreenMode", "advancedMode",
+        "bottomStButton_1", "bottomStButton_2", "bottomStButton_3", "zsdSpin",        "ivdSpin"};
+    for (const Key& key : mainWinKeys())
+        EXPECT_EQ(key.fromDataFile, !settingsFileOnly.count(QString::fromLatin1(key.key))) << key.key;
+    EXPECT_EQ(names.size(), 44u);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVariants, SweepSwitchTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? std::string("SecondVariant") : std::string("FirstVariant");
-                         });
-
-TEST_F(MainWinTest, WithoutAUnitTheSwitchesOnlyChangeTheWindow)
+TEST_F(MainWinSettingsTest, EveryKeyComesBackThroughTheSettingsFile)
 {
-    build();
-    markLog();
-    ui().vaSweepEnButton->setChecked(false);
-    ui().vbSweepEnButton->setChecked(false);
-    ui().vcSweepEnButton->setChecked(false);
-    EXPECT_TRUE(ui().vaSweepEnButton->isChecked());
-    ui().vaEndSpin->setValue(ui().vaEndSpin->value() + 1.0);
-    EXPECT_EQ(occurrences(logSinceMark(), "Scan Voltages"), 0u);
-    EXPECT_TRUE(catcher->seen.empty());
+    Window written;
+    setControls(written.ui, userStates());
+    writeFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, written.ui);
+
+    // Nothing of a data set lands in the settings file.
+    QSettings raw(QStringLiteral("veltor.ini"), QSettings::IniFormat);
+    EXPECT_FALSE(raw.childGroups().contains(QStringLiteral("Header")));
+    EXPECT_EQ(raw.value("MainWin/advancedMode").toBool(), true);
+
+    Window read;
+    std::map<QString, QVariant> before;
+    for (const Key& key : mainWinKeys()) {
+        if (key.object)
+            before[QString::fromLatin1(key.key)] = controlState(read.ui, QString::fromLatin1(key.key));
+    }
+    const ReadResult result = readFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, read.ui);
+    expectControls(read.ui, userStates());
+    EXPECT_FALSE(read.ui.actionAdvanced->isChecked() == read.ui.actionStandard->isChecked());
+    ASSERT_TRUE(result.geometry.has_value());
+    ASSERT_TRUE(result.windowState.has_value());
+    EXPECT_EQ(*result.geometry, kDescription.geometry);
+    EXPECT_EQ(*result.windowState, kDescription.windowState);
+    EXPECT_TRUE(result.advancedMode);
+    EXPECT_TRUE(result.header.deviceName.isEmpty());
+    EXPECT_TRUE(result.header.date.isEmpty());
+    EXPECT_TRUE(result.header.softwareVersion.isEmpty());
+    EXPECT_TRUE(result.header.apiVersion.isEmpty());
+    expectMirrorsEqual(read.ui);
+    EXPECT_EQ(result.afterRead.front(), AfterRead::RestoreWindow);
+    EXPECT_EQ(result.afterRead.back(), AfterRead::PushControllerSettings);
+
+    // Exactly the controls that took a new state are reported; a second
+    // read changes nothing.
+    QStringList changed;
+    for (const auto& [name, state] : before) {
+        if (controlState(read.ui, name) != state)
+            changed << name;
+    }
+    QStringList reported = result.changedKeys;
+    changed.sort();
+    reported.sort();
+    EXPECT_EQ(reported, changed);
+    EXPECT_GT(changed.size(), 30);
+    const ReadResult again = readFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, read.ui);
+    EXPECT_TRUE(again.changedKeys.isEmpty()) << again.changedKeys.join(QLatin1Char(' ')).toStdString();
 }
 
-TEST_F(MainWinTest, RefusedSweepFallsBackWithOneSweepAndOneMessage)
+TEST_F(MainWinSettingsTest, ADataFileCarriesTheHeaderAndRestoresOnlyTheAcquisitionControls)
 {
-    buildConnected();
-    ui().vaStartSpin->setValue(10.0);
-    ui().vaEndSpin->setValue(20.0);
-    markLog();
-    // A sweep of no steps, which the controller refuses.
-    ui().vaEndSpin->setValue(10.0);
+    Window written;
+    setControls(written.ui, userStates());
+    const DataSetHeader header{QStringLiteral("VCU-0042"), QStringLiteral("2024-05-01 10:00:00"),
+                               QStringLiteral("0.0.1"), QStringLiteral("0.1")};
+    writeFile(QStringLiteral("data.vdf"), FileKind::DataFile, written.ui, header);
 
-    EXPECT_EQ(catcher->texts(), QStringList{QStringLiteral("Failed to set scan voltages\nError Code: 0")});
-    const std::string log = logSinceMark();
-    EXPECT_EQ(occurrences(log, "Failed to set scan voltages"), 1u);
-    EXPECT_EQ(occurrences(log, "Scan Voltages set to"), 1u);
-    // The fixed sweep, in the boxes and their mirrors.
-    EXPECT_TRUE(ui().vaSweepEnButton->isChecked());
-    EXPECT_FALSE(ui().vbSweepEnButton->isChecked());
-    EXPECT_FALSE(ui().vcSweepEnButton->isChecked());
-    const std::pair<QDoubleSpinBox*, double> expected[] = {
-        {ui().vaStartSpin, 0.0},    {ui().vaStepSpin, 1.0},     {ui().vaEndSpin, 30.0},   {ui().vbStartSpin, -5.0},
-        {ui().vbStepSpin, 1.0},     {ui().vbEndSpin, -5.0},     {ui().vcStartSpin, -60.0}, {ui().vcStepSpin, 1.0},
-        {ui().vcEndSpin, -60.0},    {ui().vaStartSpin_2, 0.0},  {ui().vaStepSpin_2, 1.0}, {ui().vaEndSpin_2, 30.0},
-        {ui().vbStartSpin_2, -5.0}, {ui().vcStartSpin_2, -60.0}};
-    for (const auto& [box, value] : expected)
-        EXPECT_EQ(box->value(), value) << box->objectName().toStdString();
-    EXPECT_EQ(cntrl().iv_steps, 30u);
-    EXPECT_EQ(ui().vaSweepEnButton->text(), QStringLiteral("Sweep Enabled"));
-    EXPECT_FALSE(ui().vbEndSpin->isEnabled());
+    // The versions are the running program's, whatever the data set had.
+    QSettings raw(QStringLiteral("data.vdf"), QSettings::IniFormat);
+    EXPECT_EQ(raw.value("Header/deviceName").toString(), header.deviceName);
+    EXPECT_EQ(raw.value("Header/date").toString(), header.date);
+    EXPECT_EQ(raw.value("Header/softwareVersion").toString(), QString::fromLatin1(SOFTWARE_VERSION));
+    EXPECT_EQ(raw.value("Header/apiVersion").toString(), QString::fromLatin1(RaftonCntrl::API_VERSION));
+    raw.beginGroup(QStringLiteral("MainWin"));
+    EXPECT_EQ(raw.childKeys().size(), int(mainWinKeys().size()));
+    raw.endGroup();
+
+    Window read;
+    setControls(read.ui, otherStates());
+    const ReadResult result = readFile(QStringLiteral("data.vdf"), FileKind::DataFile, read.ui);
+    expectControls(read.ui, userStates(), dataFileKeys(true));
+    expectControls(read.ui, otherStates(), dataFileKeys(false));
+    EXPECT_FALSE(result.geometry.has_value());
+    EXPECT_FALSE(result.windowState.has_value());
+    EXPECT_EQ(result.header.deviceName, header.deviceName);
+    EXPECT_EQ(result.header.date, header.date);
+    EXPECT_EQ(result.header.softwareVersion, QString::fromLatin1(SOFTWARE_VERSION));
+    EXPECT_EQ(result.header.apiVersion, QString::fromLatin1(RaftonCntrl::API_VERSION));
+    expectMirrorsEqual(read.ui);
+    for (const QString& name : dataFileKeys(false))
+        EXPECT_FALSE(result.changedKeys.contains(name)) << name.toStdString();
+    for (AfterRead step : result.afterRead) {
+        EXPECT_NE(step, AfterRead::RestoreWindow);
+        EXPECT_NE(step, AfterRead::SetLayout);
+        EXPECT_NE(step, AfterRead::ApplyAdvancedMode);
+    }
+    EXPECT_EQ(result.afterRead.back(), AfterRead::PushControllerSettings);
 }
 
-TEST_F(MainWinTest, AutomaticSweepSendsOneSweepAndSetsThePointsLeftOut)
+TEST_F(MainWinSettingsTest, AMissingSettingsFileOrGroupGivesEveryDefault)
 {
-    buildConnected();
-    // Grid 2 takes 0 V to 400 V; the DC bias 60 V to 400 V.
-    ui().dcBiasSpin->setValue(100.0);
-    ui().ionEnergyRangeSpin->setValue(50.0);
-    ui().energyResolutionSpin->setValue(3.0);
-    markLog();
-    ui().updateScanButton->click();
-
-    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
-    EXPECT_EQ(occurrences(logSinceMark(), "Scan Voltages set to"), 1u);
-    // trunc(20 V / 3 V) = 6 points below the bias and above the range.
-    EXPECT_EQ(ui().vaStartSpin->value(), 100.0 - 18.0);
-    EXPECT_EQ(ui().vaEndSpin->value(), 150.0 + 18.0);
-    EXPECT_EQ(ui().vaStepSpin->value(), 3.0);
-    EXPECT_EQ(ui().vaStartSpin_2->value(), 82.0);
-    EXPECT_EQ(ui().vaEndSpin_2->value(), 168.0);
-    // Collector and grid 1 at the bias less 60 V, within their limits
-    // (grid 1 goes no higher than 0 V).
-    EXPECT_FALSE(ui().vbSweepEnButton->isChecked());
-    EXPECT_EQ(ui().vbStartSpin->value(), 40.0);
-    EXPECT_EQ(ui().vbEndSpin->value(), 40.0);
-    EXPECT_EQ(ui().vcStartSpin->value(), 0.0);
-    uint below = 0, above = 0;
-    plotter().tracePlot()->getRemPoints(below, above);
-    EXPECT_EQ(below, 6u);
-    EXPECT_EQ(above, 6u);
+    for (const bool fileExists : {false, true}) {
+        SCOPED_TRACE(fileExists ? "file without the group" : "no file");
+        QFile::remove(QStringLiteral("veltor.ini"));
+        if (fileExists)
+            writeKeys(QStringLiteral("veltor.ini"), "Preferences", {{"autoSave", false}});
+        Window w;
+        setControls(w.ui, userStates());
+        w.ui.traceAvgBox->setCurrentIndex(4);
+        const ReadResult result = readFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, w.ui);
+        expectControls(w.ui, documentedDefaults());
+        EXPECT_TRUE(w.ui.actionStandard->isChecked());
+        EXPECT_FALSE(w.ui.actionAdvanced->isChecked());
+        EXPECT_FALSE(result.geometry.has_value());
+        EXPECT_FALSE(result.windowState.has_value());
+        EXPECT_FALSE(result.advancedMode);
+        expectMirrorsEqual(w.ui);
+        EXPECT_EQ(w.ui.traceAvgBox_2->currentIndex(), 4);
+    }
 }
 
-TEST_F(MainWinTest, MirrorsFollowTheirControlsBothWays)
+TEST_F(MainWinSettingsTest, ADataFileWithoutTheGroupsLeavesTheControlsAndEmptiesTheHeader)
 {
-    buildConnected();
-    struct Pair {
-        QDoubleSpinBox* main;
-        QDoubleSpinBox* copy;
-        double first, second;
+    // An autosaved file holds only the plot's groups.
+    writeKeys(QStringLiteral("autosave.vdf"), "TracePlotter", {{"dispMode", 2}});
+    Window w;
+    setControls(w.ui, otherStates());
+    const ReadResult result = readFile(QStringLiteral("autosave.vdf"), FileKind::DataFile, w.ui);
+    expectControls(w.ui, otherStates());
+    EXPECT_TRUE(result.changedKeys.isEmpty());
+    EXPECT_TRUE(result.header.deviceName.isEmpty());
+    EXPECT_TRUE(result.header.date.isEmpty());
+    EXPECT_TRUE(result.header.softwareVersion.isEmpty());
+    EXPECT_TRUE(result.header.apiVersion.isEmpty());
+}
+
+TEST_F(MainWinSettingsTest, ADataFileKeepsTheControlsOfTheKeysItDoesNotHold)
+{
+    writeKeys(QStringLiteral("partial.vdf"), "MainWin",
+              {{"vaStartSpin", 7.5}, {"runScanSpin", 4}, {"zsdSpin", 99}, {"standardLayout", true}});
+    Window w;
+    setControls(w.ui, otherStates());
+    readFile(QStringLiteral("partial.vdf"), FileKind::DataFile, w.ui);
+    EXPECT_DOUBLE_EQ(w.ui.vaStartSpin->value(), 7.5);
+    EXPECT_EQ(w.ui.runScanSpin->value(), 4);
+    States expected = otherStates();
+    for (auto& [name, value] : expected) {
+        if (QLatin1String(name) == QLatin1String("vaStartSpin"))
+            value = 7.5;
+        if (QLatin1String(name) == QLatin1String("runScanSpin"))
+            value = 4;
+    }
+    expectControls(w.ui, expected);
+}
+
+struct DamagedValue {
+    const char* key;
+    QVariant stored;
+};
+
+TEST_F(MainWinSettingsTest, ANumberThatIsNotFiniteCountsAsMissing)
+{
+    const std::vector<DamagedValue> damaged = {
+        {"vaStartSpin", QStringLiteral("nan")},    {"vaEndSpin", QStringLiteral("inf")},
+        {"dcBiasSpin", QStringLiteral("-inf")},    {"syncResSpin", std::nan("")},
+        {"vcDefSpin", QStringLiteral("volts")},    {"zsdSpin", QStringLiteral("nan")},
+        {"fsdSpin", QStringLiteral("1e400")},      {"runScanSpin", QStringLiteral("many")},
+        {"measuringRange", QStringLiteral("nan")},
     };
-    const Pair doubles[] = {
-        {ui().vbStartSpin, ui().vbStartSpin_2, -7.0, -3.0}, {ui().vcStartSpin, ui().vcStartSpin_2, -50.0, -40.0},
-        {ui().vaStartSpin, ui().vaStartSpin_2, 2.0, 4.0},   {ui().vaEndSpin, ui().vaEndSpin_2, 25.0, 28.0},
-        {ui().vaStepSpin, ui().vaStepSpin_2, 0.5, 2.0},     {ui().vbDefSpin, ui().vbDefSpin_2, -2.0, 3.0},
-        {ui().vcDefSpin, ui().vcDefSpin_2, -20.0, -10.0},   {ui().vaDefSpin, ui().vaDefSpin_2, 12.0, 6.0}};
-    for (const Pair& p : doubles) {
-        SCOPED_TRACE(p.main->objectName().toStdString());
-        p.main->setValue(p.first);
-        EXPECT_EQ(p.copy->value(), p.first);
-        p.copy->setValue(p.second);
-        EXPECT_EQ(p.main->value(), p.second);
+    for (const FileKind kind : {FileKind::SettingsFile, FileKind::DataFile}) {
+        const bool settingsFile = kind == FileKind::SettingsFile;
+        SCOPED_TRACE(settingsFile ? "settings file" : "data file");
+        const QString file = settingsFile ? QStringLiteral("veltor.ini") : QStringLiteral("damaged.vdf");
+        QFile::remove(file);
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.beginGroup(QStringLiteral("MainWin"));
+            for (const auto& [key, value] : userStates())
+                settings.setValue(QString::fromLatin1(key), value);
+            for (const DamagedValue& value : damaged)
+                settings.setValue(QString::fromLatin1(value.key), value.stored);
+        }
+        Window w;
+        setControls(w.ui, otherStates());
+        readFile(file, kind, w.ui);
+        for (const DamagedValue& value : damaged) {
+            const QString name = QString::fromLatin1(value.key);
+            // zsdSpin is not read from data files at all.
+            const States& expected = settingsFile ? documentedDefaults() : otherStates();
+            EXPECT_EQ(controlState(w.ui, name).toString(), expectedState(expected, name).toString()) << value.key;
+        }
+        // The sound values around them are read as usual.
+        EXPECT_DOUBLE_EQ(w.ui.vaStepSpin->value(), 0.5);
+        EXPECT_EQ(w.ui.nsdSpin->value(), 345);
     }
-    struct IntPair {
-        QSpinBox* main;
-        QSpinBox* copy;
-        int first, second;
+}
+
+struct OutOfRange {
+    const char* key;
+    QVariant stored;
+    QVariant expected;
+};
+
+TEST_F(MainWinSettingsTest, OutOfRangeValuesEndClampedByTheControls)
+{
+    const std::vector<OutOfRange> cases = {
+        {"vaStartSpin", 5000.0, 1000.0},
+        {"vbEndSpin", -1e9, -1000.0},
+        {"vcStepSpin", 0.01, 0.1},
+        {"vaStepSpin", 25.0, 20.0},
+        {"vaDefSpin", 250.0, 200.0},
+        {"syncResSpin", 300.0, 255.0},
+        {"energyResolutionSpin", 0.0, 0.2},
+        {"smplPerStepSpin", 0, 1},
+        {"smplPerStepSpin", 5000, 4000},
+        {"ivdSpin", 1000, 250},
+        {"syncAcqEndSpin", -5, 0},
+        {"syncDelaySpin", 2000000, 1048575},
+        {"runScanSpin", QStringLiteral("99999999999"), 1000000000},
+        {"fsdSpin", QStringLiteral("-99999999999"), 0},
+        {"measuringRange", 7, 3},
+        {"measuringRange", -1, 3},
+        {"measuringRange", 2, 2},
     };
-    const IntPair ints[] = {{ui().fsdSpin, ui().fsdSpin_2, 2000, 3000},
-                            {ui().nsdSpin, ui().nsdSpin_2, 300, 500},
-                            {ui().smplPerStepSpin, ui().smplPerStepSpin_2, 16, 64}};
-    for (const IntPair& p : ints) {
-        SCOPED_TRACE(p.main->objectName().toStdString());
-        p.main->setValue(p.first);
-        EXPECT_EQ(p.copy->value(), p.first);
-        p.copy->setValue(p.second);
-        EXPECT_EQ(p.main->value(), p.second);
+    for (const OutOfRange& c : cases) {
+        SCOPED_TRACE(c.key);
+        QFile::remove(QStringLiteral("veltor.ini"));
+        writeKeys(QStringLiteral("veltor.ini"), "MainWin", {{c.key, c.stored}});
+        Window w;
+        readFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, w.ui);
+        EXPECT_EQ(controlState(w.ui, QString::fromLatin1(c.key)).toString(), c.expected.toString());
+        expectMirrorsEqual(w.ui);
     }
-    ui().traceAvgBox->setCurrentIndex(2);
-    EXPECT_EQ(ui().traceAvgBox_2->currentIndex(), 2);
-    ui().traceAvgBox_2->setCurrentIndex(1);
-    EXPECT_EQ(ui().traceAvgBox->currentIndex(), 1);
-    ui().fluxIonConstant->setText(QStringLiteral("2.5E6"));
-    EXPECT_EQ(ui().fluxIonConstant_2->text(), QStringLiteral("2.5E6"));
-    ui().fluxIonConstant_2->setText(QStringLiteral("1.5E6"));
-    EXPECT_EQ(ui().fluxIonConstant->text(), QStringLiteral("1.5E6"));
-
-    // A change on the bottom frame reaches the unit as a change of its main
-    // control does.
-    ui().smplPerStepSpin_2->setValue(40);
-    EXPECT_EQ(cntrl().iv_samples, 40u);
-    ui().vaStepSpin->setValue(1.0);
-    ui().vaEndSpin->setValue(30.0);
-    ui().vaStartSpin_2->setValue(10.0);
-    EXPECT_EQ(cntrl().iv_steps, 20u);
-    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
 }
 
-TEST_F(MainWinTest, SynchronisedWindowEndingBeforeItsStartIsRefused)
+TEST_F(MainWinSettingsTest, RestoringEmitsNothingAndLeavesEverySignalOn)
 {
-    // No unit: the controller refuses such a window all the same.
-    build();
-    ui().syncScanEnButton->setChecked(true);
-    ui().syncAcqStartSpin->setValue(100);
-    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
-    ui().syncAcqEndSpin->setValue(50);
-    EXPECT_EQ(catcher->texts(), QStringList{QStringLiteral("Failed to set SYNC scan parameters\nError Code: 0")});
-    catcher->clear();
-    ui().syncAcqEndSpin->setValue(400);
-    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
+    Window written;
+    setControls(written.ui, userStates());
+    written.ui.traceAvgBox->setCurrentIndex(5);
+    writeFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, written.ui);
+
+    Window w;
+    w.ui.traceAvgBox->setCurrentIndex(5);
+    std::vector<std::unique_ptr<QSignalSpy>> spies;
+    auto spy = [&spies](auto* sender, auto signal) { spies.push_back(std::make_unique<QSignalSpy>(sender, signal)); };
+    spy(w.ui.vaStartSpin, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
+    spy(w.ui.vaStartSpin_2, QOverload<double>::of(&QDoubleSpinBox::valueChanged));
+    spy(w.ui.fsdSpin, QOverload<int>::of(&QSpinBox::valueChanged));
+    spy(w.ui.fsdSpin_2, QOverload<int>::of(&QSpinBox::valueChanged));
+    spy(w.ui.syncScanEnButton, &QAbstractButton::toggled);
+    spy(w.ui.bottomStButton_1, &QAbstractButton::toggled);
+    spy(w.ui.bottomStButton_2, &QAbstractButton::toggled);
+    spy(w.ui.mRangeButton_0, &QAbstractButton::toggled);
+    spy(w.ui.mRangeButton_2, &QAbstractButton::toggled);
+    spy(w.ui.actionStandard, &QAction::toggled);
+    spy(w.ui.actionAdvanced, &QAction::toggled);
+    spy(w.ui.fluxIonConstant, &QLineEdit::textChanged);
+    spy(w.ui.fluxIonConstant_2, &QLineEdit::textChanged);
+    spy(w.ui.traceAvgBox_2, QOverload<int>::of(&QComboBox::currentIndexChanged));
+
+    const ReadResult result = readFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, w.ui);
+    ASSERT_FALSE(result.changedKeys.isEmpty());
+    for (const auto& s : spies)
+        EXPECT_EQ(s->count(), 0) << s->signal().constData();
+
+    for (QObject* object : w.window.findChildren<QObject*>())
+        EXPECT_FALSE(object->signalsBlocked()) << object->objectName().toStdString();
+    w.ui.mRangeButton_0->setChecked(true);
+    EXPECT_EQ(spies[7]->count(), 1);
+    EXPECT_EQ(spies[8]->count(), 1);
 }
 
-TEST_F(MainWinTest, TimeResolvedScanOnAUnitWithTheTimeResolvedRange)
+TEST_F(MainWinSettingsTest, TheLayoutGroupFollowsASilentRestore)
 {
-    installRecord({1u, {}});
-    buildConnected();
-    ASSERT_TRUE(cntrl().trmRangeOption);
-    ui().mRangeButton_0->setChecked(true);
-    ui().syncScanEnButton->setChecked(true);
-    EXPECT_EQ(ui().syncScanEnButton->text(), QStringLiteral("Time-Resolved"));
-    EXPECT_TRUE(ui().syncResSpin->isEnabled());
-    EXPECT_TRUE(ui().mRangeButton_3->isChecked());
-    EXPECT_FALSE(ui().mRangeButton_1->isEnabled());
-    EXPECT_TRUE(cntrl().sync_mode);
+    writeKeys(QStringLiteral("veltor.ini"), "MainWin", {{"standardLayout", false}});
+    Window w;
+    ASSERT_TRUE(w.ui.actionStandard->isChecked());
+    readFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, w.ui);
+    EXPECT_FALSE(w.ui.actionStandard->isChecked());
+    EXPECT_TRUE(w.ui.actionAdvanced->isChecked());
+    EXPECT_EQ(w.ui.actionStandard->actionGroup()->checkedAction(), w.ui.actionAdvanced);
 
-    ui().syncScanEnButton->setChecked(false);
-    EXPECT_EQ(ui().syncScanEnButton->text(), QStringLiteral("Time-Averaged"));
-    EXPECT_FALSE(ui().syncResSpin->isEnabled());
-    EXPECT_TRUE(ui().mRangeButton_1->isEnabled());
-    EXPECT_TRUE(ui().mRangeButton_3->isChecked());
-    EXPECT_FALSE(cntrl().sync_mode);
-    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
+    // The menu choice afterwards still leaves exactly one layout chosen.
+    w.ui.actionStandard->trigger();
+    EXPECT_TRUE(w.ui.actionStandard->isChecked());
+    EXPECT_FALSE(w.ui.actionAdvanced->isChecked());
 }
 
-TEST_F(MainWinTest, ResynchronizeIsAMomentaryButton)
+TEST_F(MainWinSettingsTest, TheStoredPageButtonsEndWithOneChecked)
 {
-    buildConnected();
-    ui().syncScanEnButton->setChecked(true);
-    ui().resynchronizeButton->click();
-    EXPECT_FALSE(ui().resynchronizeButton->isChecked());
-    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
-
-    usbsim::setTtlPresent(false);
-    ui().resynchronizeButton->click();
-    EXPECT_FALSE(ui().resynchronizeButton->isChecked());
-    ASSERT_EQ(catcher->seen.size(), 1u);
-    const QString prefix = QStringLiteral("Failed to resynchronize Rafton\nError Code: ");
-    ASSERT_TRUE(catcher->seen[0].text.startsWith(prefix)) << catcher->seen[0].text.toStdString();
-    EXPECT_LE(catcher->seen[0].text.mid(prefix.size()).toDouble(), 0.0);
+    struct Pages {
+        bool one, two, three;
+        int checked;
+    };
+    // The buttons are set in key order; a checked button cannot be
+    // unchecked directly, so a later checked key wins.
+    const Pages cases[] = {{true, false, false, 0},
+                           {false, true, false, 1},
+                           {false, false, true, 2},
+                           {false, false, false, 0},
+                           {true, true, true, 2}};
+    for (const Pages& c : cases) {
+        QFile::remove(QStringLiteral("veltor.ini"));
+        writeKeys(QStringLiteral("veltor.ini"), "MainWin",
+                  {{"bottomStButton_1", c.one}, {"bottomStButton_2", c.two}, {"bottomStButton_3", c.three}});
+        Window w;
+        readFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, w.ui);
+        const QAbstractButton* buttons[] = {w.ui.bottomStButton_1, w.ui.bottomStButton_2, w.ui.bottomStButton_3};
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(buttons[i]->isChecked(), i == c.checked) << c.one << c.two << c.three << " button " << i;
+    }
 }
 
-TEST_F(MainWinTest, SweepAverageReachesTheControllerAndRestartsThePlotAverage)
+TEST_F(MainWinSettingsTest, FileNamesFollowTheProgramsConvention)
 {
-    buildConnected();
-    ui().runScanSpin->setValue(2);
-    ui().runScanButton->click();
-    ASSERT_TRUE(spinUntil([&] { return !scanning(); }));
-    ASSERT_EQ(acquisitions(), 2u);
-    const int eight = ui().traceAvgBox->findText(QStringLiteral("8"));
-    ASSERT_GE(eight, 0);
-    ui().traceAvgBox->setCurrentIndex(eight);
-    EXPECT_EQ(cntrl().avgSweeps, 8u);
-    EXPECT_EQ(ui().traceAvgBox_2->currentIndex(), eight);
-    EXPECT_EQ(acquisitions(), 0u);
+    EXPECT_EQ(fileKindOf(QString()), FileKind::SettingsFile);
+    EXPECT_EQ(filePathOf(QString()), QStringLiteral("veltor.ini"));
+    EXPECT_EQ(fileKindOf(QStringLiteral("scan.vdf")), FileKind::DataFile);
+    EXPECT_EQ(filePathOf(QStringLiteral("scan.vdf")), QStringLiteral("scan.vdf"));
 }
 
-TEST_F(MainWinTest, SettlingDelaysShowWhatTheControllerUses)
-{
-    buildConnected();
-    ui().delaysAutoButton->setChecked(true);
-    EXPECT_EQ(ui().delaysAutoButton->text(), QStringLiteral("Set Automatically"));
-    EXPECT_TRUE(ui().fsdSpin->isReadOnly());
-    unsigned zs = 0, fs = 0, ns = 0, iv = 0;
-    cntrl().getSettlingDelays(&zs, &fs, &ns, &iv);
-    EXPECT_EQ(unsigned(ui().zsdSpin->value()), zs);
-    EXPECT_EQ(unsigned(ui().fsdSpin->value()), fs);
-    EXPECT_EQ(unsigned(ui().nsdSpin->value()), ns);
-    EXPECT_EQ(unsigned(ui().ivdSpin->value()), iv);
-
-    ui().delaysAutoButton->setChecked(false);
-    EXPECT_EQ(ui().delaysAutoButton->text(), QStringLiteral("Set Manualy"));
-    EXPECT_FALSE(ui().fsdSpin->isReadOnly());
-    ui().fsdSpin->setValue(2500);
-    cntrl().getSettlingDelays(&zs, &fs, &ns, &iv);
-    EXPECT_EQ(fs, 2500u);
-    EXPECT_EQ(ui().fsdSpin_2->value(), 2500);
-    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
-}
+} // namespace
