@@ -169,7 +169,7 @@ TEST_F(MainWinTest, DisconnectDuringAScanStopsItFirst)
     ui().runScanSpin->setValue(0);
     ui().runScanButton->click();
     ASSERT_TRUE(scanning());
-    usbsim::clearJournal();
+    usbsim::recordJournal(true);
 
     ui().actionConnect_VCU->trigger();
     EXPECT_FALSE(scanning());

@@ -86,6 +86,7 @@ TEST_F(MainWinTest, SettingChangedDuringAReadPausesAppliesAndResumes)
     ASSERT_TRUE(scanning());
     ASSERT_TRUE(thread().isRunning());
     const quint64 interrupted = thread().generation();
+    usbsim::recordJournal(true);
     const size_t blocksBefore = usbsim::packetsWritten().size();
 
     ui().smplPerStepSpin->setValue(48);
@@ -133,6 +134,7 @@ TEST_F(MainWinTest, IdleVoltagesChangedDuringAScanAreSentOnlyAtTheStop)
     ui().runScanSpin->setValue(0);
     ui().runScanButton->click();
     ASSERT_TRUE(scanning());
+    usbsim::recordJournal(true);
     const size_t blocks = usbsim::packetsWritten().size();
     const unsigned duringScan = usbsim::currentBlock().vaDef;
     ui().vaDefSpin->setValue(5.0);
