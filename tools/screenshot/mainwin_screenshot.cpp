@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QMessageBox>
@@ -133,8 +134,10 @@ int main(int argc, char* argv[])
     window.findChild<QAction*>(QStringLiteral("actionAdvanced"))->setChecked(true);
     child<QAbstractButton>(window, "mVoltageSwitchButton")->setChecked(true);
     child<QDoubleSpinBox>(window, "vaStartSpin")->setValue(0.0);
-    child<QDoubleSpinBox>(window, "vaEndSpin")->setValue(400.0);
-    child<QDoubleSpinBox>(window, "vaStepSpin")->setValue(2.0);
+    child<QDoubleSpinBox>(window, "vaEndSpin")->setValue(100.0);
+    child<QDoubleSpinBox>(window, "vaStepSpin")->setValue(0.5);
+    // No autosave files from a screenshot.
+    child<QCheckBox>(window, "autoSaveBox")->setChecked(false);
     auto* plotter = window.findChild<TracePlotter*>();
     child<QAbstractButton>(window, "runScanButton")->click();
     if (!waitFor([&] { return plotter->avgCount() >= 3; }, 120000)) {
@@ -142,9 +145,10 @@ int main(int argc, char* argv[])
         return 1;
     }
     if (synchronised) {
-        // A frame after the plasma pulse, whose peaks differ from the pulse's.
+        // A frame inside the plasma pulse, whose peaks sit higher than the
+        // time-averaged ones.
         if (auto* frames = plotter->findChild<QScrollBar*>())
-            frames->setValue(std::min(frames->maximum(), 8));
+            frames->setValue(std::min(frames->maximum(), 3));
     }
     settle(300);
     const bool ok = shoot(window, dir,
