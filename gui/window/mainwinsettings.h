@@ -124,9 +124,10 @@ struct ReadResult {
 
 // Reads "Header" and "MainWin" from `settings` (at its top level) into the
 // form and copies the restored values into their mirrors; no signal of the
-// form is emitted. From the settings file a missing key, or a number that is
-// not finite, reads as the key's default; from a data file such a key leaves
-// its control as it is, and the keys that describe the window are not read.
+// form is emitted. From the settings file a missing key, or a number key
+// whose value is not a finite number, reads as the key's default; from a
+// data file such a key leaves its control as it is, and the keys that
+// describe the window are not read.
 // Values outside a control's range end clamped by the control.
 ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui);
 
