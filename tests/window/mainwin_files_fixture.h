@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "appconstants.h"
 #include "exportfiledialog.h"
 #include "mainwin.h"
 #include "mainwin_form_fixture.h"
@@ -305,6 +306,8 @@ protected:
     {
         usbsim::reset();
         usbsim::setInstantPacing(true);
+        // The blocks the unit receives are read back by the tests.
+        usbsim::recordJournal(true);
         writeBitstreams();
         // Autosave would clear the modified flag after every acquisition.
         writeAll(QStringLiteral("veltor.ini"), "[Preferences]\nautoSave=false\n");
