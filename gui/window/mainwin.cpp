@@ -73,6 +73,9 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
         (*timer)->setInterval(1000);
         (*timer)->setSingleShot(true);
     }
+    consoleTimer = new QTimer(this);
+    consoleTimer->setSingleShot(true);
+    connect(consoleTimer, &QTimer::timeout, this, &MainWin::updateConsoleEdit);
 
     ui.fluxIonConstant->setValidator(new QDoubleValidator(0, 1000000000000.0, 9, this));
     ui.fluxIonConstant_2->setValidator(new QDoubleValidator(0, 1000000000000.0, 9, this));
@@ -109,7 +112,8 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setMeasureVoltageChannel();
     updateStatusBar();
 
-    QTimer::singleShot(10, this, &MainWin::updateConsoleEdit);
+    // The console's first look at the log, once the window is up.
+    consoleTimer->start(10);
 }
 
 MainWin::~MainWin()
@@ -221,7 +225,17 @@ void MainWin::makeConnections()
     mirror(ui.nsdSpin, ui.nsdSpin_2, intSpinChanged, setInt, false);
     mirror(ui.smplPerStepSpin, ui.smplPerStepSpin_2, intSpinChanged, setInt, false);
     mirror(ui.traceAvgBox, ui.traceAvgBox_2, indexChanged, &QComboBox::setCurrentIndex, false);
-    mirror(ui.fluxIonConstant, ui.fluxIonConstant_2, &QLineEdit::textChanged, &QLineEdit::setText, false);
+    // A line edit given its own text again puts the cursor at the end: the
+    // copy follows only a different text, so the field being typed in keeps
+    // its cursor.
+    const auto mirrorText = [](QLineEdit* from, QLineEdit* to) {
+        connect(from, &QLineEdit::textChanged, to, [to](const QString& text) {
+            if (to->text() != text)
+                to->setText(text);
+        });
+    };
+    mirrorText(ui.fluxIonConstant, ui.fluxIonConstant_2);
+    mirrorText(ui.fluxIonConstant_2, ui.fluxIonConstant);
 }
 
 bool MainWin::deferClose(QCloseEvent* event)

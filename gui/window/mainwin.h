@@ -4,8 +4,12 @@
 // turns the state of its controls into controller calls. The members are
 // spread over files by family: construction and wiring (mainwin.cpp), the
 // scan loop (mainwinscan.cpp), the controller settings (mainwincontroller.cpp),
-// connecting (mainwinconnect.cpp) and the status bar (mainwinstatus.cpp).
+// connecting (mainwinconnect.cpp), the status bar (mainwinstatus.cpp), the
+// layouts and modes (mainwinlayout.cpp), help and about (mainwinhelp.cpp),
+// the console page (mainwinconsole.cpp) and the flux display
+// (mainwinflux.cpp).
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 
@@ -110,10 +114,14 @@ protected:
     Ui_MainWinClass ui;
     QAction* actionAdvancedMode = nullptr;
     QAction* actionProficientControls = nullptr;
-    int consoleLogSize = 0;
+    // Log bytes the console shows; -1 while it shows no log.
+    qint64 consoleLogSize = 0;
     int scanCount = 0;
     QTimer* statusTimer = nullptr;
     QTimer* progressTimer = nullptr;
+    // The console's one polling timer: single-shot, re-armed by each visible
+    // update, so showing the page again never starts a second chain.
+    QTimer* consoleTimer = nullptr;
     QLabel* stateLabel = nullptr;
     QLabel* scanNoLabel = nullptr;
     QLabel* memoryLabel = nullptr;
@@ -168,6 +176,13 @@ private:
     void applySweepSwitchView();
     void sendSweep();
     void readSettlingDelaysBack();
+
+    // layouts and the console
+    int checkedRangeButton() const;
+    void followConsoleIfShown();
+    // The last bytes of the log the console shows, to tell a grown log
+    // from one replaced by a longer file.
+    QByteArray consoleLogTail;
 
     // connection
     void applyConnectLimits();

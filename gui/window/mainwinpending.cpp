@@ -23,15 +23,3 @@ void MainWin::closeEvent(QCloseEvent* event)
 }
 
 void MainWin::exportData() {}
-
-void MainWin::setAdvancedMode() {}
-void MainWin::setProficientControls() {}
-void MainWin::setBottomFrame() {}
-void MainWin::setLayout() {}
-void MainWin::setFullScreen() {}
-
-void MainWin::setIonFluxDensity(double) {}
-void MainWin::setFluxIonConstant() {}
-void MainWin::updateConsoleEdit() {}
-void MainWin::help() {}
-void MainWin::about() {}
