@@ -73,9 +73,7 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
         (*timer)->setInterval(1000);
         (*timer)->setSingleShot(true);
     }
-    consoleTimer = new QTimer(this);
-    consoleTimer->setSingleShot(true);
-    connect(consoleTimer, &QTimer::timeout, this, &MainWin::updateConsoleEdit);
+    setupConsole();
 
     ui.fluxIonConstant->setValidator(new QDoubleValidator(0, 1000000000000.0, 9, this));
     ui.fluxIonConstant_2->setValidator(new QDoubleValidator(0, 1000000000000.0, 9, this));

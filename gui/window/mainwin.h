@@ -179,10 +179,15 @@ private:
 
     // layouts and the console
     int checkedRangeButton() const;
+    // Creates consoleTimer and keeps a console scrolled to its end there.
+    void setupConsole();
     void followConsoleIfShown();
     // The last bytes of the log the console shows, to tell a grown log
     // from one replaced by a longer file.
     QByteArray consoleLogTail;
+    // The console was at the log's end at its last update: new lines and
+    // a resized page keep it there.
+    bool consoleAtEnd = true;
 
     // connection
     void applyConnectLimits();

@@ -16,9 +16,12 @@ void MainWin::updateConsoleEdit()
     if (!ui.consoleEdit->isVisible())
         return;
 
-    QFile log(QString::fromLocal8Bit(cntrl.getLogFileName()));
+    // Where the user left it: at the end the console follows the log,
+    // scrolled back it stays put.
     QScrollBar* scroll = ui.consoleEdit->verticalScrollBar();
-    const bool atEnd = scroll->value() == scroll->maximum();
+    consoleAtEnd = scroll->value() == scroll->maximum();
+
+    QFile log(QString::fromLocal8Bit(cntrl.getLogFileName()));
     if (!log.open(QIODevice::ReadOnly)) {
         if (consoleLogSize >= 0) {
             ui.consoleEdit->setPlainText(consolelog::UNAVAILABLE);
@@ -51,8 +54,23 @@ void MainWin::updateConsoleEdit()
             consoleLogTail = all.right(consolelog::TAIL_BYTES);
         }
     }
-    if (atEnd)
+    if (consoleAtEnd)
         scroll->setValue(scroll->maximum());
-
     consoleTimer->start(1000);
+}
+
+void MainWin::setupConsole()
+{
+    consoleTimer = new QTimer(this);
+    consoleTimer->setSingleShot(true);
+    connect(consoleTimer, &QTimer::timeout, this, &MainWin::updateConsoleEdit);
+
+    // The scroll range grows with new text and changes with the page's
+    // size, which is laid out only after the page is first shown: a console
+    // at its end stays there.
+    QScrollBar* scroll = ui.consoleEdit->verticalScrollBar();
+    connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
+        if (consoleAtEnd)
+            scroll->setValue(maximum);
+    });
 }

@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QMetaObject>
+#include <QScrollBar>
+#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -94,6 +96,38 @@ TEST_F(MainWinConsoleTest, FollowsAGrowingLogOnceASecond)
     pollDue();
     EXPECT_EQ(console(), QString::fromLocal8Bit(logBytes()));
     EXPECT_TRUE(window->consoleTimer->isActive());
+}
+
+TEST_F(MainWinConsoleTest, AConsoleAtItsEndFollowsOneScrolledBackStays)
+{
+    QScrollBar* scroll = window->ui.consoleEdit->verticalScrollBar();
+    QByteArray lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "[MESSAGE: OneScan.cpp:40] line " + QByteArray::number(i) + "\n";
+    replaceLog(lines);
+    pollDue();
+    ASSERT_GT(scroll->maximum(), 0);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+
+    appendToLog(lines);
+    pollDue();
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+
+    // A smaller page (as when the page is laid out after it was first
+    // shown) keeps the end in view.
+    QTextEdit* edit = window->ui.consoleEdit;
+    const int before = scroll->maximum();
+    edit->resize(edit->width(), edit->height() - 60);
+    ASSERT_GT(scroll->maximum(), before);
+    EXPECT_EQ(scroll->value(), scroll->maximum());
+
+    scroll->setValue(10);
+    appendToLog(lines);
+    pollDue();
+    EXPECT_EQ(console(), QString::fromLocal8Bit(logBytes()));
+    EXPECT_EQ(scroll->value(), 10);
+    edit->resize(edit->width(), edit->height() - 20);
+    EXPECT_EQ(scroll->value(), 10);
 }
 
 TEST_F(MainWinConsoleTest, HiddenItReadsNothingAndStopsPolling)
