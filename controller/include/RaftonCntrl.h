@@ -164,7 +164,9 @@ public:
     uint32_t scanMemorySize;
 
     // ---- state flags and averaging ----
-    bool abortFlag;
+    // Raised by abortAll, possibly from another thread; ends the FPGA load
+    // under way or the next one, which takes it down.
+    std::atomic<bool> abortFlag;
     int32_t calProgress;
     bool connected;
     bool i2cMemValid;
@@ -235,6 +237,10 @@ public:
     std::atomic<bool> stopRequested;
     // Held by a reading call for its whole duration.
     std::atomic<bool> readInProgress;
+    // stopScan calls that have raised the stop and not yet returned. A wait
+    // held under cfgMutex (the lock wait) ends while one is waiting, so no
+    // stop waits behind it.
+    std::atomic<int> stopsWaiting{0};
 
     // ---- scan set-up state ----
     // First hardware variant only: set from the start of a scan to its stop,

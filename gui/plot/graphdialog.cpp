@@ -209,6 +209,11 @@ void GraphDialog::setDefPlotLines()
 void GraphDialog::writeSettings(QString fileName)
 {
     QSettings settings(fileName.isEmpty() ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
+    writeSettings(settings);
+}
+
+void GraphDialog::writeSettings(QSettings& settings)
+{
     settings.beginGroup(kGroup);
     settings.setValue("geometry", saveGeometry());
     settings.setValue("dialogTab", ui.dialogTab->currentIndex());

@@ -8,6 +8,7 @@
 #include "ui_graphdialog.h"
 
 class QDoubleValidator;
+class QSettings;
 
 // The plot's settings dialog. Its widgets are the state: every change of a
 // widget goes out at once as one signal carrying the widget's whole group,
@@ -23,6 +24,8 @@ public:
     void setRemPoints(int start, int end);
     void readSettings(QString fileName);
     void writeSettings(QString fileName);
+    // The group into an open settings object, e.g. a data file's INI part.
+    void writeSettings(QSettings& settings);
 
 public slots:
     void open() override;

@@ -19,6 +19,7 @@
 class GraphDialog;
 class QLabel;
 class QScrollBar;
+class QSettings;
 class QwtPlotCurve;
 class QwtPlotGrid;
 
@@ -64,6 +65,7 @@ public:
     // DisplayMode: 0 newest trace, 1 average, 2 every stored trace.
     void setDispMode(int mode);
     void writeGraphSettings(QString fileName);
+    void writeGraphSettings(QSettings& settings);
     void readGraphSettings(QString fileName);
 
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -457,6 +457,11 @@ void TracePlot::writeGraphSettings(QString fileName)
     graphDialog->writeSettings(fileName);
 }
 
+void TracePlot::writeGraphSettings(QSettings& settings)
+{
+    graphDialog->writeSettings(settings);
+}
+
 void TracePlot::readGraphSettings(QString fileName)
 {
     graphDialog->readSettings(fileName);

@@ -180,7 +180,7 @@ int TracePlotter::addData(double* data, uint xLength, uint yLength, double newTi
     plot->addData(data, xLength, yLength, true);
     markNewSession();
     modified = true;
-    return true;
+    return autoSaveData();
 }
 
 void TracePlotter::clearData()
@@ -199,6 +199,12 @@ bool TracePlotter::save()
 void TracePlotter::markNewSession()
 {
     sessionLabel->setText(QString::fromLatin1(kNewSession));
+}
+
+void TracePlotter::markSaved(const QString& fileName)
+{
+    sessionLabel->setText(fileName);
+    modified = false;
 }
 
 uint TracePlotter::avgCount() const

@@ -15,8 +15,12 @@
 #include <QString>
 #include <QWidget>
 
+#include "datablock.h"
+#include "nativefilewriter.h"
+
 class QAction;
 class QComboBox;
+class QDateTime;
 class QLabel;
 class QPrinter;
 class QScrollBar;
@@ -57,6 +61,15 @@ public:
     // Returns whether a data block of `version` carries an average.
     bool readSettings(int version, QString fileName);
 
+    // The main window's save: `leadingGroups` (the main window's "Header"
+    // and "MainWin", the export dialog's "ExportOptions"), then this page's
+    // "TracePlotter" and the graph dialog's "GraphDialog" go into one
+    // settings object on a temporary INI file beside the target, which is
+    // checked; then the INI part and the data block replace the target in
+    // one commit. The target is not emptied first: a failed save leaves the
+    // earlier file as it was, keeps the modified flag and says why.
+    bool writeNative(QString& fileName, const IniGroupsWriter& leadingGroups);
+
     // The print slots without their dialogs. preparePrinter gives a printer
     // the document name, creator and orientation of the printer output; the
     // others print the plot and report a failure themselves. PDF and SVG
@@ -83,6 +96,21 @@ public slots:
     void clearData();
     // Stores nothing; the main window saves through writeNative.
     bool save();
+    // The page's own groups and the data block, as an autosave file holds
+    // them; written whole or not at all.
+    bool writeNative(QString& fileName);
+    // Exports replace the target only when complete.
+    bool writeSpreadSheet(QString& fileName, QString& header, bool iedf, bool iv, bool results, bool average,
+                          QString sep);
+    bool writeMatlab(QString& fileName, bool average);
+    // A native file of version 12 or 13; `offset` is the first byte after
+    // its version word. The file is checked whole before anything on screen
+    // changes; traces keep their order.
+    bool openV13(QString& fileName, int offset, int version);
+    // An all-binary file of version 10 or 11, checked whole the same way; a
+    // null name asks for one.
+    int open(QString fileName);
+    int open();
 
 private slots:
     void enableCurves();
@@ -99,11 +127,24 @@ private slots:
 protected:
     // A critical message box titled APP_TITLE with the button OK.
     virtual void showCritical(const QString& text);
+    // The local time that names an autosave file.
+    virtual QDateTime autoSaveTime() const;
 
 private:
     void buildView();
     void makeConnections();
     void markNewSession();
+    // Clears the modified flag and shows the file's name.
+    void markSaved(const QString& fileName);
+    // Puts a checked data block into the plot, which the caller has cleared.
+    bool installBlock(const DataBlock& block);
+    // Selects the frame stored in a file once the traces are in.
+    void showStoredFrame(quint32 frame);
+    // The message for a data block the readers refused; the announced
+    // sizes name the bytes of one trace when they are too large.
+    void reportRefusedBlock(const QString& fileName, DataBlockError error, quint32 yLength, quint32 xLength);
+    // Writes the autosave file of the acquisition just added.
+    bool autoSaveData();
     // Asks for the name of a PDF or SVG file; adds `suffix` when the name
     // has none. Null when cancelled.
     QString printFileName(const QString& caption, const QString& filter, const QString& suffix);

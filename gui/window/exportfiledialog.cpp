@@ -172,6 +172,11 @@ void ExportFileDialog::showDetails()
 void ExportFileDialog::writeSettings(QString fileName)
 {
     QSettings settings(fileName.isEmpty() ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
+    writeSettings(settings);
+}
+
+void ExportFileDialog::writeSettings(QSettings& settings)
+{
     settings.beginGroup(kGroup);
     settings.setValue("geometry", saveGeometry());
     settings.setValue("header", headerBox->isChecked());

@@ -8,6 +8,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSettings;
 
 // The export command's save dialog with a panel of export options below the
 // file controls. The main window reuses one instance for every export and
@@ -29,6 +30,8 @@ public:
     QString delimiter() const;
 
     void writeSettings(QString fileName);
+    // The group into an open settings object, e.g. a data file's INI part.
+    void writeSettings(QSettings& settings);
     void readSettings(QString fileName);
 
 public slots:

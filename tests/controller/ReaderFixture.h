@@ -1,7 +1,7 @@
 // A controller wired to the simulated unit by hand for the reader tests: the
-// default module opened, a realistic calibration image matching the unit's
-// physics, the block's defaults, a sweep of 40 steps from 10 V, and the run
-// flag written. Pacing is instant and waits take no real time.
+// default module opened, a calibration image matching the unit's physics
+// (the unit's own ADC pairs, a lead channel of 40 codes a volt), the block's
+// defaults, a sweep of 40 steps from 10 V, and the run flag written. Pacing is instant and waits take no real time.
 #ifndef TEST_READERFIXTURE_H
 #define TEST_READERFIXTURE_H
 
@@ -43,13 +43,19 @@ protected:
         c.reset();
         clock.reset(); // before the new one: a clock's end restores the system clock
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         clock = std::make_unique<FakeClock>();
         c = std::make_unique<RaftonCntrl>();
         char names[128] = {};
         ASSERT_TRUE(QuickUsbFindModules(names, sizeof names));
         ASSERT_TRUE(QuickUsbOpen(&c->qHandle, names));
+        // The unit's own ADC pairs, and a lead channel of 40 codes a volt
+        // without offset, so that the sweep codes below are whole volts.
         physics = usbsim::streamPhysics();
+        physics.dacPair[0] = 0.0;
+        physics.dacPair[1] = 40.0;
+        usbsim::setStreamPhysics(physics);
         c->cal_dac[0][0] = physics.dacPair[0];
         c->cal_dac[0][1] = physics.dacPair[1];
         c->cal_adc_v[0] = physics.adcVPair[0];
@@ -112,12 +118,12 @@ protected:
     // Expected ADC codes of the simulated physics at a lead-channel code.
     double expectedVoltageCode(unsigned code) const
     {
-        return usbsim::leadVolts(physics, code) / physics.adcVPair[1];
+        return (usbsim::leadVolts(physics, code) - physics.adcVPair[0]) / physics.adcVPair[1];
     }
     double expectedCurrentCode(unsigned code, double usAfterEdge = -1.0, unsigned range = 0) const
     {
         const double amps = usbsim::collectorCurrent(physics, usbsim::leadVolts(physics, code), usAfterEdge);
-        return amps / physics.adcIPair[range][1] + physics.currentOffsetCodes;
+        return (amps - physics.adcIPair[range][0]) / physics.adcIPair[range][1] + physics.currentOffsetCodes;
     }
 
     std::unique_ptr<FakeClock> clock;

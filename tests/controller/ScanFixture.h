@@ -86,6 +86,7 @@ protected:
     void SetUpUnit(bool secondVariant)
     {
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         usbsim::setTtlLockReads(0);
         c = std::make_unique<RaftonCntrl>();

@@ -34,18 +34,9 @@ protected:
         c = std::make_unique<RaftonCntrl>();
         ASSERT_EQ(c->connectTo(false), 1);
         ASSERT_TRUE(c->i2cMemValid);
-        // The unit is calibrated: its physics converts as its record says.
+        // The unit as it powers up: calibrated, its physics converts as the
+        // record the controller has just read says.
         physics = usbsim::streamPhysics();
-        physics.dacPair[0] = c->cal_dac[0][0];
-        physics.dacPair[1] = c->cal_dac[0][1];
-        physics.adcVPair[0] = c->cal_adc_v[0];
-        physics.adcVPair[1] = c->cal_adc_v[1];
-        for (int k = 0; k < 4; ++k) {
-            physics.adcIPair[k][0] = c->cal_adc_i[k][0];
-            physics.adcIPair[k][1] = c->cal_adc_i[k][1];
-            physics.fullScale[k] = c->iRange[k];
-        }
-        usbsim::setStreamPhysics(physics);
 
         double start[3] = {0.0, 0.0, 0.0}, end[3] = {100.0, 0.0, 0.0};
         int lead = 0;

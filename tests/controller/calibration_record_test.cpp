@@ -78,6 +78,7 @@ protected:
     void SetUp() override
     {
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         c = std::make_unique<RaftonCntrl>();
         ASSERT_TRUE(QuickUsbOpen(&c->qHandle, "QUSB-0"));
@@ -243,6 +244,54 @@ TEST_F(CalibrationRecordTest, UnusableValuesAreRefusedNamingTheField)
     std::fill(record.begin() + 296 + 5 * 8, record.begin() + 296 + 6 * 8, 0);        // B[0].e5
     usbsim::setI2cMemory(RECORD_AT, record);
     EXPECT_EQ(c->readRaftonConfigParameters(), rafton::RECORD_INVALID_VALUE);
+}
+
+// Pairs no real unit can have: the sweep arithmetic would reckon codes far
+// beyond 64 bits from them. The bounds leave wide margins around real
+// calibrations, whose pairs (negative gains included) all pass.
+TEST_F(CalibrationRecordTest, PairsNoRealUnitHasAreRefusedNamingTheField)
+{
+    struct Case {
+        const char* field; // nullptr: the record is taken
+        std::function<void(RecordValues&)> change;
+    };
+    const std::vector<Case> cases = {
+        {"cal_dac[0]", [](RecordValues& v) { v.dac[0][1] = 3e20; }},
+        {"cal_dac[1]", [](RecordValues& v) { v.dac[1][1] = -70000.0; }},
+        {"cal_dac[2]", [](RecordValues& v) { v.dac[2][1] = 1e-3; }},
+        {"cal_dac[0]", [](RecordValues& v) { v.dac[0][0] = 2e5; }},
+        {"cal_dac[1]", [](RecordValues& v) { v.dac[1][0] = -1e12; }},
+        {"cal_adc_v", [](RecordValues& v) { v.adcV[1] = 2.0; }},
+        {"cal_adc_v", [](RecordValues& v) { v.adcV[1] = -1e-7; }},
+        {"cal_adc_v", [](RecordValues& v) { v.adcV[0] = 1e4; }}, // 1.1e6 codes at 0.0087 V per code
+        {"cal_adc_i[0]", [](RecordValues& v) { v.adcI[0][1] = 1e-2; }},
+        {"cal_adc_i[2]", [](RecordValues& v) { v.adcI[2][1] = 1e-16; }},
+        {"cal_adc_i[3]", [](RecordValues& v) { v.adcI[3][0] = 1.0; }},
+        {nullptr, [](RecordValues& v) { v.dac[0][1] = 65536.0; }},
+        {nullptr, [](RecordValues& v) { v.dac[1][1] = -0.01; }},
+        {nullptr, [](RecordValues& v) { v.dac[2][0] = 131072.0; }},
+        {nullptr, [](RecordValues& v) { v.adcV[1] = -1.0; }},
+        {nullptr, [](RecordValues& v) { v.adcI[1][1] = 1e-3; }},
+        {nullptr, [](RecordValues& v) { v.adcI[2][0] = 0.0, v.adcI[2][1] = -1e-15; }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.field ? k.field : "taken");
+        usbsim::setI2cMemory(RECORD_AT, buildFormat12(RecordValues{}));
+        ASSERT_EQ(c->readRaftonConfigParameters(), 1) << "a sound record first";
+        RecordValues changed;
+        k.change(changed);
+        usbsim::setI2cMemory(RECORD_AT, buildFormat12(changed));
+        if (!k.field) {
+            EXPECT_EQ(c->readRaftonConfigParameters(), 1);
+            continue;
+        }
+        const std::vector<uint8_t> before = imageBytes(*c);
+        LogWatch log;
+        EXPECT_EQ(c->readRaftonConfigParameters(), rafton::RECORD_INVALID_VALUE);
+        ASSERT_EQ(log.messages().size(), 1u);
+        EXPECT_EQ(log.messages()[0], std::string("Calibration record holds an invalid value in ") + k.field);
+        EXPECT_EQ(imageBytes(*c), before);
+    }
 }
 
 TEST_F(CalibrationRecordTest, Format12ReadsEveryFieldAndOrdersTheLimits)

@@ -22,6 +22,7 @@ protected:
     void SetUp() override
     {
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         c = std::make_unique<RaftonCntrl>();
         c->setDefaultConfigParameters();

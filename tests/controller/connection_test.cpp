@@ -41,6 +41,7 @@ protected:
     void SetUp() override
     {
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         writeFile("KV347.rbf", FIRST_VARIANT_IMAGE);
         writeFile("KV358.rbf", SECOND_VARIANT_IMAGE);
@@ -191,6 +192,88 @@ TEST_F(ConnectionTest, DiscoveryChoosesTheFirstModuleWithAValidRecord)
     usbsim::setModules({a});
     ASSERT_EQ(c->connectTo(false), 1);
     EXPECT_STREQ(c->qDevName, "QUSB-0-L");
+}
+
+// One read of the scan running on obj, as the acquisition thread makes it.
+int readOneScan(RaftonCntrl& obj)
+{
+    double* data = nullptr;
+    unsigned x = 0, y = 0, acqStart = 0, time = 0;
+    double timeRes = 0;
+    return obj.getDataFromOneScan(data, x, y, timeRes, acqStart, time, true);
+}
+
+// A second controller object's discovery passes by the module the first
+// holds: it neither opens nor closes it, so the first's scan goes on.
+TEST_F(ConnectionTest, SecondObjectsConnectLeavesTheFirstsScanAlone)
+{
+    usbsim::ModuleIdentity a, b;
+    a.name = "QUSB-0";
+    b.name = "QUSB-1";
+    usbsim::setModules({a, b});
+    ASSERT_EQ(c->connectTo(false), 1);
+    ASSERT_STREQ(c->qDevName, "QUSB-0");
+    ASSERT_EQ(c->startScan(), 1);
+    ASSERT_EQ(readOneScan(*c), 1);
+    const uint32_t firstHandle = c->qHandle;
+
+    usbsim::clearJournal();
+    auto second = std::make_unique<RaftonCntrl>();
+    ASSERT_EQ(second->connectTo(false), 1);
+    EXPECT_STREQ(second->qDevName, "QUSB-1");
+    for (const auto& e : usbsim::journal()) {
+        EXPECT_FALSE(e.op == Op::Open && e.text == "QUSB-0");
+        EXPECT_FALSE(e.op == Op::Close && e.handle == firstHandle);
+    }
+    EXPECT_EQ(usbsim::handleOf("QUSB-0"), firstHandle);
+    EXPECT_EQ(readOneScan(*c), 1);
+    EXPECT_TRUE(usbsim::currentBlock("QUSB-0").run);
+
+    ASSERT_EQ(second->disconnect(), 1);
+    ASSERT_EQ(c->disconnect(), 1);
+}
+
+TEST_F(ConnectionTest, SecondObjectFindsNoFreeModuleWithItsUsualLine)
+{
+    ASSERT_EQ(c->connectTo(false), 1);
+    ASSERT_EQ(c->startScan(), 1);
+    auto second = std::make_unique<RaftonCntrl>();
+    LogWatch log;
+    EXPECT_EQ(second->connectTo(false), 0);
+    EXPECT_TRUE(log.contains("None of Veltor devices are found to be connected to USB.\n"));
+    EXPECT_EQ(usbsim::handleOf("QUSB-0"), c->qHandle);
+    EXPECT_EQ(readOneScan(*c), 1);
+
+    // Once the first has let go, the module is found again.
+    ASSERT_EQ(c->disconnect(), 1);
+    EXPECT_EQ(second->connectTo(false), 1);
+    EXPECT_STREQ(second->qDevName, "QUSB-0");
+    second->disconnect();
+}
+
+// Objects that name their own modules keep working side by side; a module
+// left open by a destroyed object is free for discovery again.
+TEST_F(ConnectionTest, ObjectsNamingTheirOwnModulesWorkSideBySide)
+{
+    usbsim::ModuleIdentity a, b;
+    a.name = "QUSB-0";
+    b.name = "QUSB-1";
+    usbsim::setModules({a, b});
+    char name0[] = "QUSB-0", name1[] = "QUSB-1";
+    auto second = std::make_unique<RaftonCntrl>();
+    ASSERT_EQ(c->connectTo(name0, false, true), 1);
+    ASSERT_EQ(second->connectTo(name1, false, true), 1);
+    ASSERT_EQ(c->startScan(), 1);
+    ASSERT_EQ(second->startScan(), 1);
+    EXPECT_EQ(readOneScan(*c), 1);
+    EXPECT_EQ(readOneScan(*second), 1);
+
+    second.reset(); // leaves QUSB-1 open, held by nobody
+    auto third = std::make_unique<RaftonCntrl>();
+    ASSERT_EQ(third->connectTo(false), 1);
+    EXPECT_STREQ(third->qDevName, "QUSB-1");
+    EXPECT_EQ(readOneScan(*c), 1);
+    third->disconnect();
 }
 
 TEST_F(ConnectionTest, NoModuleAttached)
@@ -560,6 +643,28 @@ TEST_F(ConnectionTest, NameListIsParsedWithinItsBuffer)
     ASSERT_EQ(names.size(), 1u);
     EXPECT_STREQ(names[0], "A");
     EXPECT_TRUE(rafton::moduleNames(list, 0).empty());
+}
+
+// abortAll raised before a load ends that load at once; the load takes the
+// abort down, so the one after it runs through.
+TEST_F(ConnectionTest, AbortRaisedBeforeTheLoadEndsIt)
+{
+    ASSERT_TRUE(QuickUsbOpen(&c->qHandle, "QUSB-0"));
+    EXPECT_EQ(c->abortAll(), 1);
+    EXPECT_FALSE(c->programFPGA("KV347.rbf"));
+    EXPECT_EQ(usbsim::callCount(Op::WriteFpgaData), 0u);
+    EXPECT_FALSE(c->abortFlag.load());
+    EXPECT_TRUE(c->programFPGA("KV347.rbf"));
+    EXPECT_EQ(usbsim::fpgaBitstream(), FIRST_VARIANT_IMAGE);
+
+    // Raised before a connect, it ends the connect's load.
+    QuickUsbClose(c->qHandle);
+    c->qHandle = 0;
+    EXPECT_EQ(c->abortAll(), 1);
+    LogWatch log;
+    EXPECT_EQ(c->connectTo(false), 0);
+    EXPECT_TRUE(log.contains("Failed to program FPGA\n"));
+    EXPECT_EQ(c->connectTo(false), 1);
 }
 
 TEST_F(ConnectionTest, ProgramFpgaPassesTheFileUnchanged)

@@ -9,7 +9,11 @@ namespace {
 
 class ControllerObjectTest : public ::testing::Test {
 protected:
-    void SetUp() override { usbsim::reset(); }
+    void SetUp() override
+    {
+        usbsim::reset();
+        usbsim::recordJournal(true);
+    }
 };
 
 TEST_F(ControllerObjectTest, FreshObjectHoldsItsConstructorValues)

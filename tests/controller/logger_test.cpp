@@ -144,6 +144,25 @@ TEST_F(LoggerTest, LongMessagesAreCutToTheMessageBuffer)
     EXPECT_NE(log.find("a.cpp:1] " + std::string(255, 'x') + "[ERROR:   a.cpp:2] end\n"), std::string::npos);
 }
 
+TEST_F(LoggerTest, CutMessagesKeepTheirLineFeed)
+{
+    RaftonCntrl object;
+    // %f of -1e300 alone is over 300 characters.
+    rafton::logMessage(rafton::LOG_ERROR, "a.cpp", 1, "Minimal number of steps (%f) is 1\n", -1e300);
+    rafton::logMessage(rafton::LOG_ERROR, "a.cpp", 2, "%s", (std::string(400, 'y') + "\n").c_str());
+    rafton::logMessage(rafton::LOG_ERROR, "a.cpp", 3, "next\n");
+    std::istringstream log(readFile("veltor.log"));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(log, line);)
+        if (line.find("a.cpp:") != std::string::npos)
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].rfind("[ERROR:   a.cpp:1] Minimal number of steps (-1000000000", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].size(), std::string("[ERROR:   a.cpp:1] ").size() + 254);
+    EXPECT_EQ(lines[1], "[ERROR:   a.cpp:2] " + std::string(254, 'y'));
+    EXPECT_EQ(lines[2], "[ERROR:   a.cpp:3] next");
+}
+
 TEST_F(LoggerTest, TwoThreadsNeverMixTheirLines)
 {
     RaftonCntrl object;

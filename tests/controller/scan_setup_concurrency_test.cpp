@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <future>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -15,6 +17,85 @@ using namespace scantest;
 namespace {
 
 class ScanSetupConcurrencyTest : public ScanFixture {};
+
+// A clock whose sleeps block until the test opens its gate; from then on
+// they pass at once and advance the time. Lets a test hold a member inside
+// a wait while another thread acts, without any real time passing.
+class GatedClock final : public rafton::Clock {
+public:
+    GatedClock() { rafton::setClock(this); }
+    ~GatedClock() override { rafton::setClock(nullptr); }
+
+    void sleepMs(unsigned ms) override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++sleepers_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return open_; });
+        --sleepers_;
+        nowMs_ += ms;
+    }
+    uint32_t tickMs() override { return static_cast<uint32_t>(nowMs_.load()); }
+    std::time_t wallSeconds() override { return static_cast<std::time_t>(1765929600 + nowMs_.load() / 1000); }
+
+    void awaitSleeper()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return sleepers_ > 0; });
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        open_ = true;
+        changed_.notify_all();
+    }
+    uint64_t elapsedMs() const { return nowMs_.load(); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int sleepers_ = 0;
+    bool open_ = false;
+    std::atomic<uint64_t> nowMs_{0};
+};
+
+// Switching a running scan to a synchronised one with no TTL signal waits up
+// to 5 s for a lock that cannot come, holding the controller's lock. A stop
+// from the GUI thread meanwhile ends that wait at its next poll: the set-up
+// call returns having let at most one poll interval of clock time pass, and
+// the stop follows it.
+TEST_F(ScanSetupConcurrencyTest, StopDuringTheLockWaitOfASynchronisedScanTypeEndsTheWait)
+{
+    usbsim::setTtlPresent(false);
+    ASSERT_EQ(c->startScan(), 1);
+    GatedClock gated;
+    auto setup = std::async(std::launch::async, [&] { return c->setScanType(false, true, true); });
+    gated.awaitSleeper(); // inside the lock wait, the controller's lock held
+    auto stop = std::async(std::launch::async, [&] { return c->stopScan(); });
+    while (c->stopsWaiting.load() == 0)
+        std::this_thread::yield();
+    const uint64_t atStop = gated.elapsedMs();
+    gated.open();
+
+    EXPECT_EQ(setup.get(), 1);
+    EXPECT_EQ(stop.get(), 1);
+    EXPECT_LT(gated.elapsedMs() - atStop, 100u) << "the lock wait went on after the stop";
+    EXPECT_FALSE(c->run_en.load());
+    EXPECT_FALSE(usbsim::currentBlock().run);
+    EXPECT_TRUE(c->sync_mode);
+}
+
+// A stop that returned before the scan type was set is no reason to cut a
+// later lock wait short: with a signal the wait still reaches the lock.
+TEST_F(ScanSetupConcurrencyTest, EarlierStopDoesNotCutALaterLockWait)
+{
+    usbsim::setTtlLockReads(5);
+    ASSERT_EQ(c->startScan(), 1);
+    ASSERT_EQ(c->stopScan(), 1);
+    ASSERT_EQ(c->setScanType(false, true, true), 1);
+    EXPECT_TRUE(c->sync_frq_locked);
+    EXPECT_DOUBLE_EQ(c->getSyncFreq(true), 2000.0);
+}
 
 TEST_F(ScanSetupConcurrencyTest, StopAlwaysWinsAndFiguresStayWhole)
 {

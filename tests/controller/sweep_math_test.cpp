@@ -270,6 +270,111 @@ TEST(SweepMathTest, IdleCodesAndPolarityOfChannelC)
     EXPECT_EQ(r.code[2], 1010);  // second variant: pair 2 throughout
 }
 
+TEST(SweepMathTest, NonFiniteArgumentsAreNamedAndNothingIsComputed)
+{
+    const Cal cal = unitCal();
+    const double nan = std::nan(""), inf = HUGE_VAL;
+    struct MainCase {
+        int index; // 0..2 start, 3..5 end, 6 step
+        double value;
+        const char* name;
+    } mainCases[] = {{0, nan, "start[0]"}, {4, -inf, "end[1]"}, {5, inf, "end[2]"}, {6, nan, "step"}, {6, inf, "step"}};
+    for (const MainCase& k : mainCases) {
+        for (int lead : {0, -1}) {
+            SweepSetup in{{1, 2, 3}, {9, 9, 3}, lead, lead < 0 ? 5.0 : 1.0, cal.range, cal.dac, false};
+            (k.index < 3 ? in.start[k.index] : k.index < 6 ? in.end[k.index - 3] : in.step) = k.value;
+            const Sweep s = computeSweep(in);
+            EXPECT_EQ(s.error, SweepError::NotFinite) << k.name;
+            EXPECT_STREQ(s.argument, k.name);
+        }
+    }
+
+    const double args[5] = {0, 1, 10, 1, 0};
+    const char* names[5] = {"start", "step1", "turn", "step2", "end"};
+    for (int i = 0; i < 5; ++i) {
+        double a[5];
+        std::copy(args, args + 5, a);
+        a[i] = i % 2 ? -inf : nan;
+        const TwoSegmentSweep s = computeTwoSegmentSweep(a[0], a[1], a[2], a[3], a[4], cal.range[0], cal.dac[0]);
+        EXPECT_EQ(s.error, SegmentError::NotFinite) << names[i];
+        EXPECT_STREQ(s.argument, names[i]);
+    }
+
+    const char* pairNames[7] = {"vaStart", "vaStep", "vaEnd", "vbStart", "vbStep", "vbEnd", "vc"};
+    for (int i = 0; i < 7; ++i) {
+        double v[7] = {0, 1, 10, 0, 1, 5, 0};
+        v[i] = i % 2 ? nan : inf;
+        const PairSweep s = computePairSweep(v, v + 3, v[6], cal.range, cal.dac);
+        EXPECT_EQ(s.error, PairError::NotFinite) << pairNames[i];
+        EXPECT_STREQ(s.argument, pairNames[i]);
+    }
+
+    const double idle[3] = {1, nan, -inf};
+    EXPECT_STREQ(computeIdleCodes(idle, cal.range, cal.dac, false).nonFinite, "v[1]");
+    const double fine[3] = {1, 2, 3};
+    EXPECT_EQ(computeIdleCodes(fine, cal.range, cal.dac, false).nonFinite, nullptr);
+}
+
+// Steps given as point counts or as code increments far beyond what the
+// block holds are refused before any code is reckoned from them; run under
+// UBSan this shows no overflowing conversion or product is left.
+TEST(SweepMathTest, HugeStepsAreRefusedWithoutOverflow)
+{
+    const Cal cal = unitCal();
+    for (double huge : {1e19, -1e19, 1e300, -1e300, 9.3e18}) {
+        // Start equal to turn equal to end: both steps are point counts.
+        EXPECT_EQ(computeTwoSegmentSweep(5, huge, 5, 3, 5, cal.range[0], cal.dac[0]).error, SegmentError::StepCount)
+            << huge;
+        EXPECT_EQ(computeTwoSegmentSweep(5, 3, 5, huge, 5, cal.range[0], cal.dac[0]).error, SegmentError::StepCount)
+            << huge;
+        TwoSegmentSweep s = computeTwoSegmentSweep(0, huge, 10, 1, 0, cal.range[0], cal.dac[0]);
+        EXPECT_EQ(s.error, SegmentError::AboveCodeRange) << huge;
+        EXPECT_STREQ(s.argument, "step1");
+        s = computeTwoSegmentSweep(0, 1, 10, huge, 0, cal.range[0], cal.dac[0]);
+        EXPECT_EQ(s.error, SegmentError::AboveCodeRange) << huge;
+        EXPECT_STREQ(s.argument, "step2");
+
+        const double neither[3] = {1, huge, 1};
+        EXPECT_EQ(computePairSweep(neither, neither, 0, cal.range, cal.dac).error, PairError::StepCount) << huge;
+        const double swept[3] = {0, huge, 10}, held[3] = {2, 1, 2};
+        PairSweep p = computePairSweep(swept, held, 0, cal.range, cal.dac);
+        EXPECT_EQ(p.error, PairError::AboveCodeRange) << huge;
+        EXPECT_STREQ(p.argument, "vaStep");
+        p = computePairSweep(held, swept, 0, cal.range, cal.dac);
+        EXPECT_EQ(p.error, PairError::AboveCodeRange) << huge;
+        EXPECT_STREQ(p.argument, "vbStep");
+
+        // The lead step is clamped to the span; the count is what remains.
+        SweepSetup in{{0, 0, 0}, {10, 0, 0}, 0, huge, cal.range, cal.dac, false};
+        EXPECT_EQ(computeSweep(in).error, SweepError::StepCount) << huge;
+        in.leadCh = -1;
+        EXPECT_EQ(computeSweep(in).error, huge > 0 ? SweepError::None : SweepError::MinimalSteps) << huge;
+    }
+    // A step of 32768 codes or more fits no increment; 32767 still does.
+    const Cal wide = unitCal(-1e5, 1e5);
+    EXPECT_EQ(computeTwoSegmentSweep(-100, 32768, 100, 1, 0, wide.range[0], wide.dac[0]).error,
+              SegmentError::AboveCodeRange);
+    EXPECT_NE(computeTwoSegmentSweep(-100, 32767, 100, 1, 0, wide.range[0], wide.dac[0]).error,
+              SegmentError::AboveCodeRange);
+}
+
+// Ranges wide enough to make the lead's step and count overflow any integer:
+// refused as counts the block cannot take.
+TEST(SweepMathTest, AbsurdRangesGiveNoOverflow)
+{
+    Cal wide = unitCal(-1e300, 1e300);
+    SweepSetup in{{-1e300, 0, 0}, {1e300, 0, 0}, 0, 1e300, wide.range, wide.dac, true};
+    EXPECT_EQ(computeSweep(in).error, SweepError::StepCount);
+    in.step = 1e280;
+    EXPECT_EQ(computeSweep(in).error, SweepError::StepCount);
+    EXPECT_EQ(computeTwoSegmentSweep(-1e300, 1, 1e300, 1, -1e300, wide.range[0], wide.dac[0]).error,
+              SegmentError::StepCount);
+    const double a[3] = {-1e300, 1, 1e300}, b[3] = {0, 1, 0};
+    EXPECT_EQ(computePairSweep(a, b, 0, wide.range, wide.dac).error, PairError::StepCount);
+    const double idle[3] = {1e300, -1e300, 1e300};
+    EXPECT_EQ(computeIdleCodes(idle, wide.range, wide.dac, false).nonFinite, nullptr);
+}
+
 TEST(SweepMathTest, VoltageTableWrapsSixteenBitCodes)
 {
     const double pair[2] = {0, 1};

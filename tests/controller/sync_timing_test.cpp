@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace rafton;
 
 namespace {
@@ -74,6 +76,19 @@ TEST(SyncTimingTest, WindowEndingAtOrBeforeItsStartIsRefused)
     const SyncWindow w = computeSyncWindow({1, 1500, 0, 0, false, 1000});
     EXPECT_FALSE(w.refused);
     EXPECT_EQ(w.smplNum, 0xFFFFFu);
+}
+
+TEST(SyncTimingTest, NonFiniteTimeStepIsNamedAndNothingIsComputed)
+{
+    for (double timeRes : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        const SyncWindow w = computeSyncWindow({timeRes, 10, 0, 100, true, 1000});
+        EXPECT_STREQ(w.nonFinite, "timeRes");
+        EXPECT_EQ(w.smplNum, 0u);
+    }
+    // Finite extremes keep the table and the divider's cap.
+    EXPECT_EQ(computeSyncWindow({1e300, 10, 0, 100, false, 1000}).smplDiv, 255);
+    EXPECT_EQ(computeSyncWindow({-1e300, 10, 0, 100, false, 1000}).smplMult, 24);
+    EXPECT_EQ(computeSyncWindow({1e300, 10, 0, 100, false, 1000}).nonFinite, nullptr);
 }
 
 TEST(SyncTimingTest, FrequencyPerResultCodeAndFirmwareClock)

@@ -47,6 +47,7 @@ TEST_F(TimeAveragedReader, WhateverThePacketsTheSweepReadsTheSame)
     for (int shapeCase = 0; shapeCase < 3; ++shapeCase) {
         usbsim::reset();
         usbsim::setInstantPacing(true);
+        usbsim::setStreamPhysics(physics);
         char names[128] = {};
         ASSERT_TRUE(QuickUsbFindModules(names, sizeof names));
         ASSERT_TRUE(QuickUsbOpen(&c->qHandle, names));

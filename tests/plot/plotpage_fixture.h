@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -18,7 +19,12 @@
 #include <QStringList>
 #include <QTextDocument>
 
+#include <csignal>
+#include <functional>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <ostream>
 #include <vector>
 
@@ -38,9 +44,15 @@ class RecordingPlotter : public TracePlotter
 public:
     using TracePlotter::TracePlotter;
     QStringList messages;
+    // When valid, every autosave file is named with this time.
+    QDateTime fixedTime;
 
 protected:
     void showCritical(const QString& text) override { messages << text; }
+    QDateTime autoSaveTime() const override
+    {
+        return fixedTime.isValid() ? fixedTime : TracePlotter::autoSaveTime();
+    }
 };
 
 // x frames of y points, shifted by `seed` so traces differ: frame f has
@@ -132,4 +144,46 @@ inline void writeKeys(const QString& file, const char* group, const std::vector<
     settings.beginGroup(QString::fromLatin1(group));
     for (const auto& [key, value] : keys)
         settings.setValue(QString::fromLatin1(key), value);
+}
+
+// The stored traces, newest first, as copies.
+inline std::vector<std::vector<double>> storedTraces(const TracePlot& plot)
+{
+    const TraceStore& store = plot.traceStore();
+    std::vector<std::vector<double>> traces;
+    const std::size_t size = 2 * std::size_t(store.yLength()) * store.xLength();
+    for (uint k = 0; k < store.stored(); ++k)
+        traces.emplace_back(store.traces(k), store.traces(k) + size);
+    return traces;
+}
+
+inline QByteArray fileBytes(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+inline bool writeBytes(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Runs `body` in a child process whose files may not grow past `limit`
+// bytes (a full disk) and returns its result, or -1 when the child did not
+// end normally. `body` returns a small code; it must not use the test
+// framework's checks.
+inline int inChildWithFileLimit(unsigned long limit, const std::function<int()>& body)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit bound{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &bound);
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }

@@ -39,18 +39,9 @@ protected:
         writeImage("KV358.rbf");
         c = std::make_unique<RaftonCntrl>();
         ASSERT_EQ(c->connectTo(false), 1);
-        // The unit is calibrated: its physics converts as its record says.
+        // The unit as it powers up: calibrated, its physics converts as the
+        // record the controller has just read says.
         physics = usbsim::streamPhysics();
-        physics.dacPair[0] = c->cal_dac[0][0];
-        physics.dacPair[1] = c->cal_dac[0][1];
-        physics.adcVPair[0] = c->cal_adc_v[0];
-        physics.adcVPair[1] = c->cal_adc_v[1];
-        for (int k = 0; k < 4; ++k) {
-            physics.adcIPair[k][0] = c->cal_adc_i[k][0];
-            physics.adcIPair[k][1] = c->cal_adc_i[k][1];
-            physics.fullScale[k] = c->iRange[k];
-        }
-        usbsim::setStreamPhysics(physics);
 
         double start[3] = {0.0, 0.0, 0.0}, end[3] = {100.0, 0.0, 0.0};
         int lead = 0;
@@ -171,3 +162,157 @@ TEST_F(AcquisitionChain, SynchronisedScanGivesUpwardPeaksAndPositiveFluxInEveryF
     }
     EXPECT_GT(highest - lowest, 0.3 * physics.ionCurrent);
 }
+
+// A unit as it comes, of either hardware variant: the controller converts
+// with nothing but the record it reads from the unit, so what the physicist
+// sees (the distribution's peaks in volts, the collected current in
+// amperes) must be the plasma in front of the sensor.
+namespace {
+
+struct Variant {
+    const char* name;
+    const usbsim::UnitCalibration* calibration; // none: the unit as it powers up
+    bool secondVariant;
+};
+
+void PrintTo(const Variant& v, std::ostream* out) { *out << v.name; }
+
+class CalibratedUnit : public ::testing::TestWithParam<Variant> {
+protected:
+    void SetUp() override
+    {
+        usbsim::reset();
+        usbsim::setInstantPacing(true);
+        if (GetParam().calibration)
+            usbsim::setCalibratedUnit(*GetParam().calibration);
+        writeImage("KV347.rbf");
+        writeImage("KV358.rbf");
+        physics = usbsim::streamPhysics();
+        c = std::make_unique<RaftonCntrl>();
+        ASSERT_EQ(c->connectTo(false), 1);
+        ASSERT_TRUE(c->i2cMemValid);
+        ASSERT_EQ(c->secondVariant, GetParam().secondVariant);
+
+        // Grid 2 from 0 to 100 V in 1 V steps; on the second variant grid 2
+        // is the controller's channel c.
+        const int grid2 = c->secondVariant ? 2 : 0;
+        double start[3] = {0.0, 0.0, 0.0}, end[3] = {0.0, 0.0, 0.0};
+        end[grid2] = 100.0;
+        int lead = grid2;
+        double step = 1.0;
+        ASSERT_EQ(c->setScanVoltages(start, end, lead, step), 1);
+        ASSERT_NEAR(end[grid2], 100.0, 1.0);
+        ASSERT_EQ(c->setMeasuringRange(0), 1);
+    }
+    void TearDown() override
+    {
+        if (c && c->connected)
+            c->disconnect();
+    }
+
+    // One scan, copied out of the controller's buffer.
+    std::vector<double> scanOnce(unsigned& y)
+    {
+        std::vector<double> out;
+        double* data = nullptr;
+        unsigned x = 0, acqStart = 0, timeOfScan = 0;
+        double timeRes = 0;
+        EXPECT_EQ(c->startScan(), 1);
+        if (c->getDataFromOneScan(data, x, y, timeRes, acqStart, timeOfScan, true) == 1 && x == 1)
+            out.assign(data, data + 2 * y);
+        EXPECT_EQ(c->stopScan(), 1);
+        return out;
+    }
+
+    std::unique_ptr<RaftonCntrl> c;
+    usbsim::StreamPhysics physics;
+};
+
+} // namespace
+
+TEST_P(CalibratedUnit, PeaksLieAtTheIonEnergiesAndTheCurrentIsTheIonCurrent)
+{
+    ASSERT_EQ(c->startScan(), 1);
+    TraceStore store;
+    for (int s = 0; s < 3; ++s) {
+        double* data = nullptr;
+        unsigned x = 0, y = 0, acqStart = 0, timeOfScan = 0;
+        double timeRes = 0;
+        ASSERT_EQ(c->getDataFromOneScan(data, x, y, timeRes, acqStart, timeOfScan, true), 1) << "scan " << s;
+        ASSERT_EQ(store.addData(data, x, y), 1) << "scan " << s;
+    }
+    ASSERT_EQ(c->stopScan(), 1);
+
+    const uint y = store.yLength();
+    ASSERT_GT(y, 90u);
+    const double* volts = store.avgTrace();
+    const double* amps = volts + y;
+    const double* dIdV = store.avgdIdV();
+    EXPECT_NEAR(volts[0], 0.0, 0.1);
+    ASSERT_GT(volts[y - 1], physics.peaks[1].energy + 4 * physics.peaks[1].width) << "the sweep spans both peaks";
+    EXPECT_NEAR(amps[0], -physics.ionCurrent, 0.05 * physics.ionCurrent) << "every ion collected at 0 V";
+
+    // The two peaks of the distribution: the highest point, and the highest
+    // one well clear of it.
+    uint first = 0;
+    for (uint j = 1; j < y; ++j)
+        if (dIdV[j] > dIdV[first])
+            first = j;
+    uint second = y;
+    for (uint j = 0; j < y; ++j)
+        if (std::fabs(volts[j] - volts[first]) > 4 * physics.peaks[0].width && (second == y || dIdV[j] > dIdV[second]))
+            second = j;
+    ASSERT_LT(second, y);
+    const double lower = std::min(volts[first], volts[second]), upper = std::max(volts[first], volts[second]);
+    EXPECT_NEAR(lower, physics.peaks[0].energy, 1.5);
+    EXPECT_NEAR(upper, physics.peaks[1].energy, 1.5);
+    // Two separate populations: between them the distribution is about
+    // empty, and above the higher one no ion reaches the collector.
+    const double between = 0.5 * (physics.peaks[0].energy + physics.peaks[1].energy);
+    for (uint j = 0; j < y; ++j) {
+        if (std::fabs(volts[j] - between) < 1.0) {
+            EXPECT_LT(dIdV[j], 0.05 * std::min(dIdV[first], dIdV[second])) << volts[j] << " V";
+        }
+    }
+    EXPECT_NEAR(amps[y - 1], 0.0, 0.01 * physics.ionCurrent);
+}
+
+TEST_P(CalibratedUnit, VoltageConverterReadsTheSetVoltages)
+{
+    unsigned y = 0;
+    const std::vector<double> set = scanOnce(y);
+    ASSERT_EQ(set.size(), 2u * y);
+    c->vFromAdc = true;
+    const std::vector<double> measured = scanOnce(y);
+    ASSERT_EQ(measured.size(), set.size());
+    for (unsigned j = 0; j < y; ++j)
+        EXPECT_NEAR(measured[j], set[j], 0.05) << "point " << j;
+}
+
+// Every current range converts as the record says, up to the amplifier's
+// full scale, where the reading stays.
+TEST_P(CalibratedUnit, EveryCurrentRangeReadsTheIonCurrentAndSaturatesAtFullScale)
+{
+    for (unsigned range = 0; range < 4; ++range) {
+        SCOPED_TRACE(testing::Message() << "range " << range);
+        ASSERT_EQ(c->setMeasuringRange(range), 1);
+        ASSERT_DOUBLE_EQ(c->iRange[range], physics.fullScale[range]);
+        for (double fraction : {0.5, 2.0}) {
+            SCOPED_TRACE(testing::Message() << fraction << " of full scale");
+            usbsim::StreamPhysics p = physics;
+            p.ionCurrent = fraction * c->iRange[range];
+            usbsim::setStreamPhysics(p);
+            unsigned y = 0;
+            const std::vector<double> data = scanOnce(y);
+            ASSERT_EQ(data.size(), 2u * y);
+            const double expected = -std::min(p.ionCurrent, c->iRange[range]);
+            EXPECT_NEAR(data[y], expected, 0.01 * std::fabs(expected)) << "0 V";
+            EXPECT_NEAR(data[2 * y - 1], 0.0, 0.01 * c->iRange[range]) << "above every ion energy";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, CalibratedUnit,
+                         ::testing::Values(Variant{"FirstAsItPowersUp", nullptr, false},
+                                           Variant{"Second", &usbsim::SECOND_VARIANT_CALIBRATION, true}),
+                         [](const ::testing::TestParamInfo<Variant>& info) { return std::string(info.param.name); });

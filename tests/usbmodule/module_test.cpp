@@ -12,7 +12,11 @@ namespace {
 
 class ModuleTest : public ::testing::Test {
 protected:
-    void SetUp() override { usbsim::reset(); }
+    void SetUp() override
+    {
+        usbsim::reset();
+        usbsim::recordJournal(true);
+    }
 };
 
 std::vector<std::string> listedNames(const char* list)

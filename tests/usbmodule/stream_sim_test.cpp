@@ -65,6 +65,7 @@ protected:
     void SetUp() override
     {
         usbsim::reset();
+        usbsim::recordJournal(true);
         usbsim::setInstantPacing(true);
         char names[64] = {};
         ASSERT_TRUE(QuickUsbFindModules(names, sizeof names));
@@ -129,6 +130,12 @@ std::vector<std::vector<double>> currents(const std::vector<uint16_t>& sweep, un
     return out;
 }
 
+// The lead channel's DAC code for a voltage, by the unit's own pair.
+unsigned leadCode(const usbsim::StreamPhysics& phys, double volts)
+{
+    return static_cast<unsigned>(std::lround(phys.dacPair[1] * volts + phys.dacPair[0]));
+}
+
 double mean(const std::vector<double>& v)
 {
     double sum = 0;
@@ -164,8 +171,9 @@ TEST_F(StreamSim, FreeRunningSweepsFollowEachOtherWithThePhysicsInTheirWords)
                 i += static_cast<int16_t>(s[j * 64 + 32 + q]);
             }
             const double volts = usbsim::leadVolts(phys, 400 + 80 * j);
-            EXPECT_NEAR(v / 32 * phys.adcVPair[1], volts, 0.02);
-            EXPECT_NEAR(i / 32, usbsim::collectorCurrent(phys, volts, -1) / phys.adcIPair[0][1] + 3.0, 2.0);
+            EXPECT_NEAR(phys.adcVPair[0] + v / 32 * phys.adcVPair[1], volts, 0.02);
+            const double amps = usbsim::collectorCurrent(phys, volts, -1);
+            EXPECT_NEAR(i / 32, (amps - phys.adcIPair[0][0]) / phys.adcIPair[0][1] + 3.0, 2.0);
         }
     }
     // The journal keeps the byte counts of stream reads, not their words.
@@ -357,14 +365,16 @@ TEST_F(StreamSim, CurrentReadsNegativeAndRisesWithTheRetardingVoltage)
     struct Case {
         const char* name;
         bool synchronised;
-        unsigned steps, samples, vaInc;
-    } cases[] = {{"time-averaged", false, 51, 32, 80}, {"synchronised", true, 26, 0xFFFFF, 160}};
+        unsigned steps, samples;
+        double voltsPerStep;
+    } cases[] = {{"time-averaged", false, 51, 32, 2.0}, {"synchronised", true, 26, 0xFFFFF, 4.0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         SetUp();
         usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, false, 192000});
         const usbsim::StreamPhysics phys = usbsim::streamPhysics();
-        write(true, true, k.steps, k.samples, k.synchronised, 0, k.vaInc);
+        write(true, true, k.steps, k.samples, k.synchronised, leadCode(phys, 0.0),
+              leadCode(phys, k.voltsPerStep) - leadCode(phys, 0.0));
         const auto all = sweeps(packets(read(200000)));
         ASSERT_GE(all.size(), 2u);
         const double code = phys.adcIPair[0][1];
@@ -392,7 +402,7 @@ TEST_F(StreamSim, CurrentReadsNegativeAndRisesWithTheRetardingVoltage)
             EXPECT_NEAR(mean(amps.back()), phys.currentOffsetCodes * code, 2 * code);
             if (!k.synchronised) {
                 EXPECT_NEAR(mean(amps[19]), -0.5 * phys.ionCurrent, 0.02 * phys.ionCurrent)
-                    << "38 V, between the peaks";
+                    << "about 38 V, between the peaks";
             }
         }
     }
@@ -403,7 +413,7 @@ TEST_F(StreamSim, ACollectedCurrentBeyondTheRangeSaturatesAtNegativeFullScale)
     usbsim::StreamPhysics phys = usbsim::streamPhysics();
     phys.ionCurrent = 2.5 * phys.fullScale[0];
     usbsim::setStreamPhysics(phys);
-    write(true, true, 51, 32, false, 0, 80);
+    write(true, true, 51, 32, false, leadCode(phys, 0.0), leadCode(phys, 2.0) - leadCode(phys, 0.0));
     const auto all = sweeps(packets(read(20000)));
     ASSERT_FALSE(all.empty());
     const double code = phys.adcIPair[0][1];
@@ -413,6 +423,6 @@ TEST_F(StreamSim, ACollectedCurrentBeyondTheRangeSaturatesAtNegativeFullScale)
         for (double a : amps[j])
             ASSERT_GE(a, rail - 6 * phys.currentNoiseCodes * code) << "point " << j;
     EXPECT_NEAR(mean(amps.front()), rail, 2 * code) << "0 V: every ion, clipped at the rail";
-    EXPECT_NEAR(mean(amps[19]), rail, 2 * code) << "38 V: half the ions still exceed the range";
+    EXPECT_NEAR(mean(amps[19]), rail, 2 * code) << "about 38 V: half the ions still exceed the range";
     EXPECT_NEAR(mean(amps.back()), phys.currentOffsetCodes * code, 2 * code) << "above the peaks: about zero";
 }

@@ -12,15 +12,20 @@
 #include "traceplotter.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QMessageBox>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -89,6 +94,16 @@ int main(int argc, char* argv[])
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     const char* mode = argv[2];
 
+    // A message box would stop the run: note its text and close it.
+    QTimer dismiss;
+    QObject::connect(&dismiss, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(box->text()));
+            box->accept();
+        }
+    });
+    dismiss.start(50);
+
     MainWin window;
     window.resize(1280, 900);
     window.show();
@@ -107,14 +122,29 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the unit did not connect\n");
         return 1;
     }
-    if (synchronised)
+    if (synchronised) {
         child<QAbstractButton>(window, "syncScanEnButton")->setChecked(true);
+        // Ten frames over the 500 us period of the simulated TTL signal.
+        child<QDoubleSpinBox>(window, "syncResSpin")->setValue(50.0);
+    }
     child<QSpinBox>(window, "runScanSpin")->setValue(0);
+    // A manual sweep of grid 2 over both ion peaks of the simulated plasma,
+    // the voltage axis from the set voltages.
+    window.findChild<QAction*>(QStringLiteral("actionAdvanced"))->setChecked(true);
+    child<QAbstractButton>(window, "mVoltageSwitchButton")->setChecked(true);
+    child<QDoubleSpinBox>(window, "vaStartSpin")->setValue(0.0);
+    child<QDoubleSpinBox>(window, "vaEndSpin")->setValue(400.0);
+    child<QDoubleSpinBox>(window, "vaStepSpin")->setValue(2.0);
     auto* plotter = window.findChild<TracePlotter*>();
     child<QAbstractButton>(window, "runScanButton")->click();
     if (!waitFor([&] { return plotter->avgCount() >= 3; }, 120000)) {
         std::fprintf(stderr, "no acquisitions arrived\n");
         return 1;
+    }
+    if (synchronised) {
+        // A frame after the plasma pulse, whose peaks differ from the pulse's.
+        if (auto* frames = plotter->findChild<QScrollBar*>())
+            frames->setValue(std::min(frames->maximum(), 8));
     }
     settle(300);
     const bool ok = shoot(window, dir,

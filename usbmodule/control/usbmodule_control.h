@@ -39,7 +39,7 @@ struct JournalEntry {
 };
 
 // Back to the default scenario: one full-speed module with a valid record,
-// no faults, empty journal, paced data.
+// no faults, no journal kept, paced data.
 USBMODULE_API void reset();
 USBMODULE_API void setModules(const std::vector<ModuleIdentity>& modules);
 USBMODULE_API std::vector<ModuleIdentity> modules();
@@ -53,6 +53,10 @@ USBMODULE_API void clearFaults();
 // Calls of op since the last reset.
 USBMODULE_API unsigned callCount(Op op);
 
+// The journal and each module's history of blocks (packetsWritten) are kept
+// only while a test asks for them: off after reset, so a long session against
+// the simulated unit keeps its memory flat. Turning it off drops both.
+USBMODULE_API void recordJournal(bool on);
 USBMODULE_API std::vector<JournalEntry> journal();
 USBMODULE_API void clearJournal();
 

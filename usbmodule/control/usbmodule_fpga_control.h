@@ -33,7 +33,8 @@ struct UnitBlock {
 
 USBMODULE_API UnitBlock decodeBlock(const Packet& packet);
 
-// Blocks the module received since the last reset, oldest first.
+// Blocks the module received since the last reset while the journal was
+// recorded (recordJournal), oldest first.
 USBMODULE_API std::vector<Packet> packetsWritten(const std::string& module = "QUSB-0");
 // The unit's current block (the last one written, or its power-up block).
 USBMODULE_API UnitBlock currentBlock(const std::string& module = "QUSB-0");

@@ -6,6 +6,7 @@
 
 #include "usbmodule_fpga_control.h"
 #include "usbmodule_ttl_control.h"
+#include "usbmodule_unit_control.h"
 
 #include <cstdint>
 #include <string>
@@ -20,14 +21,28 @@ struct IonPeak {
     double share;  // fraction of the ion current
 };
 
+// The retarding grid (grid 2) is channel a on the first hardware variant
+// and channel c on the second (bit 1 of the record's hardware flags).
+constexpr unsigned leadChannelOf(uint32_t hwFlags) { return (hwFlags & 2u) ? 2u : 0u; }
+
 // The unit's true conversions and the plasma in front of the sensor.
-// Pairs are [offset, gain] as in the unit's calibration record.
+// Pairs are [offset, gain] as in the unit's calibration record: DAC code =
+// gain * volts + offset; volts (amperes) = gain * ADC code + offset. By
+// default the unit is calibrated: it converts exactly as the record it holds
+// at power-up says, so the volts and amperes a controller derives from that
+// record are the sensor's own.
 struct StreamPhysics {
-    unsigned leadChannel = 0;           // grid 2 on channel a (0, 12-bit DAC) or c (2, 16-bit DAC)
-    double dacPair[2] = {0.0, 40.0};    // DAC code = gain * volts + offset
-    double adcVPair[2] = {0.0, 0.01};   // volts = gain * code + offset
-    double adcIPair[4][2] = {{0.0, 2e-10}, {0.0, 2e-9}, {0.0, 8e-9}, {0.0, 8e-8}}; // amperes = gain * code + offset
-    double fullScale[4] = {6e-6, 6e-5, 2.4e-4, 2.4e-3}; // A; the amplifier saturates at plus and minus these
+    unsigned leadChannel = leadChannelOf(DEFAULT_CALIBRATION.hwFlags); // grid 2: a (0, 12-bit DAC) or c (2, 16-bit)
+    double dacPair[2] = {DEFAULT_CALIBRATION.dac[leadChannelOf(DEFAULT_CALIBRATION.hwFlags)][0],
+                         DEFAULT_CALIBRATION.dac[leadChannelOf(DEFAULT_CALIBRATION.hwFlags)][1]};
+    double adcVPair[2] = {DEFAULT_CALIBRATION.adcV[0], DEFAULT_CALIBRATION.adcV[1]};
+    double adcIPair[4][2] = {{DEFAULT_CALIBRATION.adcI[0][0], DEFAULT_CALIBRATION.adcI[0][1]},
+                             {DEFAULT_CALIBRATION.adcI[1][0], DEFAULT_CALIBRATION.adcI[1][1]},
+                             {DEFAULT_CALIBRATION.adcI[2][0], DEFAULT_CALIBRATION.adcI[2][1]},
+                             {DEFAULT_CALIBRATION.adcI[3][0], DEFAULT_CALIBRATION.adcI[3][1]}};
+    // A; the amplifier saturates at plus and minus these
+    double fullScale[4] = {DEFAULT_CALIBRATION.iRange[0], DEFAULT_CALIBRATION.iRange[1], DEFAULT_CALIBRATION.iRange[2],
+                           DEFAULT_CALIBRATION.iRange[3]};
     double ionCurrent = 4e-6;           // A, every ion that reaches the collector at 0 V (magnitude)
     IonPeak peaks[2] = {{20.0, 3.0, 0.5}, {55.0, 3.0, 0.5}};
     double currentNoiseCodes = 2.0;     // Gaussian sigma of the current words

@@ -70,6 +70,20 @@ unsigned callCount(Op op)
     return state().calls[static_cast<std::size_t>(op)];
 }
 
+void recordJournal(bool on)
+{
+    Guard lock(state().mutex);
+    state().journalling = on;
+    if (on)
+        return;
+    state().journal.clear();
+    state().journal.shrink_to_fit();
+    for (auto& m : state().modules) {
+        m->fpga.written.clear();
+        m->fpga.written.shrink_to_fit();
+    }
+}
+
 std::vector<JournalEntry> journal()
 {
     Guard lock(state().mutex);

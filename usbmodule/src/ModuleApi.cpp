@@ -19,7 +19,8 @@ using Lock = std::unique_lock<std::mutex>;
 int finish(JournalEntry entry, int result)
 {
     entry.result = result;
-    state().journal.push_back(std::move(entry));
+    if (state().journalling)
+        state().journal.push_back(std::move(entry));
     return result;
 }
 
@@ -240,6 +241,8 @@ int QuickUsbWriteData(UsbModuleHandle handle, unsigned char* data, unsigned long
                             return 0;
                         const UnitBlock previous = m.fpga.block;
                         const int result = m.fpga.writeBlock(data, length);
+                        if (result && state().journalling)
+                            m.fpga.written.push_back(m.fpga.lastPacket);
                         if (result) {
                             m.ttl.blockWritten(previous, m.fpga.block, m.fpga.firmwareId);
                             followTtl(m);

@@ -90,6 +90,7 @@ void SimFpga::reset()
     lastPacket.fill(0);
     block = decodeBlock(lastPacket);
     written.clear();
+    anyBlock = false;
     bitstream.clear();
     configuring = false;
     isConfigured = false;
@@ -127,11 +128,11 @@ int SimFpga::writeBlock(const uint8_t* data, unsigned long length)
     Packet packet;
     std::memcpy(packet.data(), data, 64);
     const UnitBlock next = decodeBlock(packet);
-    if (written.empty() || next.softAdc != block.softAdc)
+    if (!anyBlock || next.softAdc != block.softAdc)
         adcBusyLeft = adcBusyReads;
+    anyBlock = true;
     lastPacket = packet;
     block = next;
-    written.push_back(packet);
     return 1;
 }
 

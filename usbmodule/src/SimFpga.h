@@ -28,7 +28,8 @@ public:
 
     Packet lastPacket{};
     UnitBlock block;                 // decoded current block
-    std::vector<Packet> written;     // every block received
+    std::vector<Packet> written;     // every block received while the journal is recorded
+    bool anyBlock = false;           // a block arrived since the last reset
     std::vector<uint8_t> bitstream;  // bytes received since the last start of configuration
     bool configuring = false;
     bool isConfigured = false;

@@ -1,10 +1,8 @@
-// The calibration record a simulated unit holds at power-up. Its numbers are
-// those of a plausible first-variant unit: grid 2 sweeps 0 to +400 V, the
-// collector -60 to +60 V, grid 1 -80 to 0 V. Every DAC and ADC pair has a
-// non-zero offset and a gain far from 1, so a reader that swaps offset and
-// gain or reads the wrong channel gives visibly wrong codes and volts.
+// The calibration record of a simulated unit, laid out as format 12 stores
+// it: little-endian words, IEEE 754 doubles.
 #include "usbmodule_unit_control.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace usbsim {
@@ -25,41 +23,52 @@ public:
         for (int i = 0; i < 8; ++i)
             bytes[at + i] = static_cast<uint8_t>(bits >> (8 * i));
     }
-    void doubles(std::size_t at, std::initializer_list<double> values)
+    // Both return the offset behind the last double written.
+    template <std::size_t N>
+    std::size_t values(std::size_t at, const double (&v)[N])
     {
-        for (double v : values) {
-            f64(at, v);
+        for (double x : v) {
+            f64(at, x);
             at += 8;
         }
+        return at;
     }
-    void text(std::size_t at, const char* s) { std::memcpy(&bytes[at], s, std::strlen(s)); }
+    template <std::size_t N>
+    std::size_t pairs(std::size_t at, const double (&v)[N][2])
+    {
+        for (const auto& pair : v)
+            at = values(at, pair);
+        return at;
+    }
+    // NUL-terminated within the 20-byte field.
+    void text(std::size_t at, const char* s) { std::memcpy(&bytes[at], s, std::min<std::size_t>(std::strlen(s), 19)); }
     std::vector<uint8_t> bytes;
 };
 
 } // namespace
 
-std::vector<uint8_t> defaultCalibrationRecord()
+std::vector<uint8_t> calibrationRecord(const UnitCalibration& cal)
 {
     RecordWriter r(368);
     r.u32(0, 0xB070AAA0u);
     r.u32(4, 12);
-    r.text(8, "KV3-0412");
-    r.u32(28, 0);                 // first variant, no time-resolved range
-    r.u32(32, 1710374400u);       // made 2024-03-14
-    r.u32(36, 1748822400u);       // calibrated 2025-06-02
-    r.doubles(40, {0.0, 400.0, -60.0, 60.0, -80.0, 0.0});
-    r.doubles(88, {6e-6, 6e-5, 2.4e-4, 2.4e-3});
-    r.doubles(120, {470.0, 22000.0});
-    r.doubles(136, {180000.0});
-    // DAC code = gain * volts + offset: 12-bit grid 2 and collector, 16-bit
-    // grid 1 whose code rises as the voltage goes negative.
-    r.doubles(144, {37.6, 10.137, 2043.4, 33.71, 118.9, -812.45});
-    // ADC: volts = gain * code + offset.
-    r.doubles(192, {-1.82, 0.0091734});
-    // amperes = gain * code + offset, ranges 0 to 3.
-    r.doubles(208, {-2.1e-9, 1.8342e-10, -1.9e-8, 1.8297e-9, -7.7e-8, 7.3301e-9, -8.3e-7, 7.3188e-8});
-    r.doubles(272, {1.5, 0.2228, 1.2, 0.25, 1.45, 0.21, 1.1, 0.3, 1.6, 0.19, 1.3, 0.27});
+    r.text(8, cal.serial);
+    r.u32(28, cal.hwFlags);
+    r.u32(32, cal.created);
+    r.u32(36, cal.calibrated);
+    r.pairs(40, cal.vRange);
+    r.values(88, cal.iRange);
+    r.values(120, cal.rCurrent);
+    r.f64(136, cal.rFilter);
+    r.pairs(144, cal.dac);
+    r.values(192, cal.adcV);
+    r.pairs(208, cal.adcI);
+    std::size_t at = 272;
+    for (const auto& channel : cal.settling)
+        at = r.pairs(at, channel);
     return r.bytes;
 }
+
+std::vector<uint8_t> defaultCalibrationRecord() { return calibrationRecord(DEFAULT_CALIBRATION); }
 
 } // namespace usbsim

@@ -14,7 +14,8 @@ void resetState(SimState& s)
     for (auto& list : s.failAt)
         list.clear();
     s.failEvery.fill(false);
-    s.journal.clear();
+    std::vector<JournalEntry>().swap(s.journal);
+    s.journalling = false;
     s.instantPacing = false;
     const uint16_t dll[3] = {2, 15, 2}, driver[3] = {2, 15, 0};
     std::copy(dll, dll + 3, s.dllVersion);

@@ -42,6 +42,7 @@ struct SimState {
     std::array<unsigned, OP_COUNT> calls{};
     std::array<std::vector<unsigned>, OP_COUNT> failAt{};  // call numbers that fail
     std::array<bool, OP_COUNT> failEvery{};
+    bool journalling = false; // journal and block histories kept
     std::vector<JournalEntry> journal;
     bool instantPacing = false;
 };

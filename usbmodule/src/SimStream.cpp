@@ -9,6 +9,10 @@ namespace usbsim::detail {
 namespace {
 
 constexpr std::size_t FIFO_CAP_WORDS = std::size_t(1) << 22;
+// Words already handed out are dropped from the front of the buffer once
+// there are this many and they are at least half of it, so the buffer holds
+// little more than the words still waiting.
+constexpr std::size_t TAKEN_DROP_WORDS = std::size_t(1) << 16;
 constexpr uint16_t RUNNING = 0x4000;
 constexpr uint16_t LAST = 0x8000;
 
@@ -248,7 +252,7 @@ unsigned long SimStream::take(uint16_t* out, unsigned long bytes, const SimFpga&
     if (head_ == fifo_.size()) {
         fifo_.clear();
         head_ = 0;
-    } else if (head_ > FIFO_CAP_WORDS) {
+    } else if (head_ >= TAKEN_DROP_WORDS && head_ * 2 >= fifo_.size()) {
         fifo_.erase(fifo_.begin(), fifo_.begin() + head_);
         head_ = 0;
     }

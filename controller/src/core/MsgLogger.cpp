@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
+#include <new>
 
 namespace rafton {
 namespace {
@@ -75,6 +77,21 @@ void writeHeaderLocked()
     headerWritten = true;
 }
 
+// Whether the whole text of format and args, length characters, ends in a
+// line feed; formats it once more in full to see. Without the memory for it
+// the text is taken to end as its format does.
+bool endsWithLineFeed(const char* format, va_list args, int length)
+{
+    const std::size_t size = static_cast<std::size_t>(length) + 1;
+    std::unique_ptr<char[]> whole(new (std::nothrow) char[size]);
+    if (!whole) {
+        const std::size_t formatLength = std::strlen(format);
+        return formatLength > 0 && format[formatLength - 1] == '\n';
+    }
+    std::vsnprintf(whole.get(), size, format, args);
+    return whole[size - 2] == '\n';
+}
+
 } // namespace
 
 const char* logBaseName(const char* path)
@@ -96,10 +113,16 @@ void logMessage(int level, const char* file, int line, const char* format, ...)
 {
     const CLocaleScope cLocale;
     char message[LOG_MESSAGE_SIZE];
-    va_list args;
+    va_list args, again;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
+    va_copy(again, args);
+    const int length = std::vsnprintf(message, sizeof message, format, args);
     va_end(args);
+    // A text cut to the buffer keeps the line feed it ended with, so the next
+    // line still starts on a line of its own.
+    if (length >= static_cast<int>(sizeof message) && endsWithLineFeed(format, again, length))
+        message[sizeof message - 2] = '\n';
+    va_end(again);
 
     char text[LINE_SIZE];
     std::snprintf(text, sizeof text, "%s %s:%d] %s", tagFor(level), logBaseName(file), line, message);

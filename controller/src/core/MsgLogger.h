@@ -14,7 +14,8 @@ namespace rafton {
 
 enum LogLevel { LOG_ERROR = 0, LOG_WARNING = 1, LOG_MESSAGE = 2 };
 
-// Size of a message's text buffer; longer texts are cut to size - 1 chars.
+// Size of a message's text buffer; longer texts are cut to size - 1 chars,
+// the last of them a line feed when the whole text ended with one.
 constexpr int LOG_MESSAGE_SIZE = 256;
 constexpr int LOG_FILE_NAME_SIZE = 32;
 

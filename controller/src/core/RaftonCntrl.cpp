@@ -4,6 +4,8 @@
 #include "core/Clock.h"
 #include "core/MsgLogger.h"
 #include "core/RaftonCntrlDefaults.h"
+#include "link/OpenModules.h"
+#include "stream/FifoStream.h"
 #include "usbmodule.h"
 
 #include <cstring>
@@ -68,7 +70,15 @@ RaftonCntrl::RaftonCntrl()
         RAFTON_LOG(LOG_ERROR, "Failed to get dll version\n");
 }
 
-RaftonCntrl::~RaftonCntrl() { releaseBuffers(*this); }
+RaftonCntrl::~RaftonCntrl()
+{
+    // A read on another thread ends on a stop before anything is freed; with
+    // none running the unit and the module are left as they are.
+    endRunningRead(*this);
+    // A module left open is no longer held by anyone.
+    releaseModules(this);
+    releaseBuffers(*this);
+}
 
 int RaftonCntrl::getCalibrationProgress() const { return calProgress; }
 

@@ -169,6 +169,35 @@ void decodeOldFormat(const uint8_t* r, CalibrationImage& img)
         }
 }
 
+// What a real unit's calibration pairs can hold, with wide margins around
+// the values units are calibrated to (DAC about 10 to 800 codes per volt,
+// voltage ADC about 0.01 V per code, current ADC 1e-10 to 1e-7 A per code,
+// offsets a few codes). Codes are 16 bits: a DAC gain above 65536 codes per
+// volt would put the whole DAC within one volt, and a zero more than two
+// code ranges away from code 0 is no zero the unit can reach.
+struct PairLimits {
+    double minGain, maxGain; // of |gain|
+};
+constexpr double CODE_RANGE = 65536.0;
+constexpr double MAX_OFFSET_CODES = 2 * CODE_RANGE;
+constexpr PairLimits DAC_LIMITS = {1e-2, CODE_RANGE}; // codes per volt
+constexpr PairLimits ADC_V_LIMITS = {1e-6, 1.0};      // volts per code
+constexpr PairLimits ADC_I_LIMITS = {1e-15, 1e-3};    // amperes per code
+
+// A pair is [offset, gain]. DAC: code = gain * volts + offset, the offset in
+// codes. ADC: value = gain * code + offset, the offset in codes is offset / gain.
+bool usableDacPair(const double pair[2])
+{
+    const double gain = std::fabs(pair[1]);
+    return gain >= DAC_LIMITS.minGain && gain <= DAC_LIMITS.maxGain && std::fabs(pair[0]) <= MAX_OFFSET_CODES;
+}
+
+bool usableAdcPair(const double pair[2], const PairLimits& limits)
+{
+    const double gain = std::fabs(pair[1]);
+    return gain >= limits.minGain && gain <= limits.maxGain && std::fabs(pair[0]) <= MAX_OFFSET_CODES * gain;
+}
+
 std::string firstBadValue(const CalibrationImage& img)
 {
     char name[32];
@@ -184,14 +213,14 @@ std::string firstBadValue(const CalibrationImage& img)
     if (!finite(&img.rFilter, 1))
         return "rFilter";
     for (int row = 0; row < 4; ++row)
-        if (!finite(img.cal_dac[row], 2) || img.cal_dac[row][1] == 0.0) {
+        if (!finite(img.cal_dac[row], 2) || !usableDacPair(img.cal_dac[row])) {
             std::snprintf(name, sizeof name, "cal_dac[%d]", row);
             return name;
         }
-    if (!finite(img.cal_adc_v, 2) || img.cal_adc_v[1] == 0.0)
+    if (!finite(img.cal_adc_v, 2) || !usableAdcPair(img.cal_adc_v, ADC_V_LIMITS))
         return "cal_adc_v";
     for (int row = 0; row < 4; ++row)
-        if (!finite(img.cal_adc_i[row], 2) || img.cal_adc_i[row][1] == 0.0) {
+        if (!finite(img.cal_adc_i[row], 2) || !usableAdcPair(img.cal_adc_i[row], ADC_I_LIMITS)) {
             std::snprintf(name, sizeof name, "cal_adc_i[%d]", row);
             return name;
         }

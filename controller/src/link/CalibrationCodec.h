@@ -20,7 +20,7 @@ constexpr unsigned RECORD_HEADER_SIZE = 8; // magic word and format version
 constexpr unsigned RECORD_READ_CHUNK = 64;
 constexpr unsigned RECORD_WRITE_CHUNK = 32;
 // Result of reading a record whose values cannot be used (not finite, or a
-// DAC or ADC gain of 0): refused like an unrecognised record.
+// DAC or ADC pair no real unit has): refused like an unrecognised record.
 constexpr int RECORD_INVALID_VALUE = -8;
 
 // The calibration fields of the controller object, in a form the codec can
@@ -51,8 +51,10 @@ uint32_t readU32(const uint8_t* p);
 
 // Decodes a whole record (header included) of recordSize(version) bytes.
 // Formats 10 and 11 are converted; the channel limits come out as
-// [min, max]. Returns false when a value is not finite or a DAC or ADC gain
-// is 0; badField then names the first such field.
+// [min, max]. Returns false when a value is not finite or a DAC or ADC pair
+// lies outside what a real unit can have (gain near 0 or beyond the codes'
+// 16-bit range, zero far off the codes); badField then names the first such
+// field.
 bool decodeRecord(const uint8_t* record, std::size_t size, CalibrationImage& image, std::string& badField);
 
 // Encodes image as a record of image.version; empty for an unknown format.

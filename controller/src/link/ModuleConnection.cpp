@@ -6,6 +6,8 @@
 #include "core/MsgLogger.h"
 #include "core/RaftonCntrlDefaults.h"
 #include "link/ModuleNames.h"
+#include "link/OpenModules.h"
+#include "stream/FifoStream.h"
 #include "usbmodule.h"
 
 #include <cstdio>
@@ -77,6 +79,8 @@ bool RaftonCntrl::findVeltorDevice(char*& name, bool& recognized)
     const char* lastOpened = nullptr;
     for (const char* candidate : names) {
         recognized = false;
+        if (heldByOther(candidate, this))
+            continue;
         if (QuickUsbOpen(&qHandle, candidate)) {
             lastOpened = candidate;
             recognized = readRaftonConfigParameters() == 1;
@@ -102,7 +106,12 @@ int RaftonCntrl::getDevNames(char* buf, unsigned long len)
 
 bool RaftonCntrl::programFPGA(const char* path)
 {
-    abortFlag = false;
+    // An abort raised before the load ends it as well; each load takes the
+    // flag down when it is over.
+    struct TakeAbort {
+        std::atomic<bool>& flag;
+        ~TakeAbort() { flag = false; }
+    } takeAbort{abortFlag};
     if (!QuickUsbStartFpgaConfiguration(qHandle)) {
         RAFTON_LOG(LOG_ERROR, "Failed to initialize FPGA configuration\n");
         return false;
@@ -167,6 +176,7 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
         RAFTON_LOG(LOG_ERROR, "Cannot open device: %s\n", shownName);
         return fail();
     }
+    holdModule(name, this);
     std::memset(qDevName, 0, sizeof qDevName);
     std::strncpy(qDevName, name, 8);
 
@@ -289,12 +299,13 @@ int RaftonCntrl::connectTo(char* name, bool force, bool initAdc)
 
 int RaftonCntrl::disconnect()
 {
-    const bool wasConnected = connected;
+    // A read on another thread is stopped and has returned before the
+    // buffers and the module go.
+    const bool wasConnected = disconnectFromReads(*this);
     releaseBuffers(*this);
     scanSamplesAcquired = 0;
 
     resetModuleIdentity(*this);
-    connected = false;
     i2cMemValid = false;
     resetCalibrationImage(*this);
 
@@ -313,6 +324,7 @@ int RaftonCntrl::disconnect()
 
     const bool closed = QuickUsbClose(qHandle) != 0;
     qHandle = 0;
+    releaseModules(this);
     if (!closed) {
         RAFTON_LOG(LOG_ERROR, "Failed to properly close QuickUSB connection to Rafton\n");
         return 0;

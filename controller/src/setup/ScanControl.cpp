@@ -60,6 +60,11 @@ int RaftonCntrl::startScan()
 
 int RaftonCntrl::stopScan()
 {
+    struct Waiting {
+        std::atomic<int>& count;
+        explicit Waiting(std::atomic<int>& c) : count(c) { ++count; }
+        ~Waiting() { --count; }
+    } waiting(stopsWaiting);
     // Raised and cleared before the lock: a reader polling run_en, a lock
     // wait and any set-up member about to restart see the stop at once.
     stopRequested = true;

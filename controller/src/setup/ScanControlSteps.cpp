@@ -40,7 +40,7 @@ LockWait waitForSyncLock(RaftonCntrl& c, LockRead read, bool endOnStop)
 {
     const std::time_t noted = wallSeconds();
     for (;;) {
-        if (endOnStop && c.stopRequested)
+        if ((endOnStop && c.stopRequested) || c.stopsWaiting > 0)
             return LockWait::StopRequested;
         const bool readBack = read == LockRead::StatusOnly ? readBackStatus(c) : c.readFpgaConfigParameters();
         if (!readBack)

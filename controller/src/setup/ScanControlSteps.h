@@ -3,8 +3,8 @@
 // channel-c code exchange of the first hardware variant.
 //
 // The thread contract of the fields involved (cfgMutex, run_en,
-// stopRequested, readInProgress, vTable, the counters) is docs/threading.md;
-// the readers on the acquisition thread rely on it.
+// stopRequested, stopsWaiting, readInProgress, vTable, the counters) is
+// docs/threading.md; the readers on the acquisition thread rely on it.
 #ifndef RAFTON_SCANCONTROLSTEPS_H
 #define RAFTON_SCANCONTROLSTEPS_H
 
@@ -31,8 +31,10 @@ enum class LockWait { Locked, NotLocked, ReadFailed, StopRequested };
 // configuration kept (a reader's recovery, see ConfigEcho.h).
 enum class LockRead { WholeBlock, StatusOnly };
 // Reads the block back every LOCK_POLL_MS until the FPGA reports the lock or
-// LOCK_WAIT_SECONDS have passed. With endOnStop a stop request raised before
-// a read-back ends the wait.
+// LOCK_WAIT_SECONDS have passed. A stopScan waiting for cfgMutex ends the
+// wait before the next read-back, so a caller holding the lock never keeps a
+// stop waiting for seconds; with endOnStop any raised stop request does (one
+// that has returned included).
 LockWait waitForSyncLock(RaftonCntrl& c, LockRead read, bool endOnStop);
 // Fills vTable with the set voltage of each of `steps` sweep steps from the
 // lead channel's codes (channel c on the second variant, else a), growing it

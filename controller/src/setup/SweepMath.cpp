@@ -15,7 +15,29 @@ int64_t directed(int64_t size, double from, double to) { return to < from ? -siz
 
 bool storable(int64_t steps) { return steps >= 1 && steps <= MAX_STORED_STEPS; }
 
+constexpr int64_t MAGNITUDE_CAP = int64_t(1) << 62;
+
+// A step of size codes as the 16-bit increment of the block's host copy
+// holds it.
+bool fitsIncrement(int64_t size) { return size <= INT16_MAX; }
+
 } // namespace
+
+int64_t nearestMagnitude(double x)
+{
+    const int64_t n = nearest(x);
+    if (n >= MAGNITUDE_CAP || n <= -MAGNITUDE_CAP)
+        return MAGNITUDE_CAP;
+    return n < 0 ? -n : n;
+}
+
+const char* firstNonFinite(std::initializer_list<NamedArgument> arguments)
+{
+    for (const NamedArgument& a : arguments)
+        if (!std::isfinite(a.value))
+            return a.name;
+    return nullptr;
+}
 
 int64_t nearest(double x)
 {
@@ -56,6 +78,17 @@ int channelCPair(double volts, const double rangeC[2]) { return (rangeC[1] > 0 &
 Sweep computeSweep(const SweepSetup& in)
 {
     Sweep s;
+    s.argument = firstNonFinite({{"start[0]", in.start[0]},
+                                 {"start[1]", in.start[1]},
+                                 {"start[2]", in.start[2]},
+                                 {"end[0]", in.end[0]},
+                                 {"end[1]", in.end[1]},
+                                 {"end[2]", in.end[2]},
+                                 {"step", in.step}});
+    if (s.argument) {
+        s.error = SweepError::NotFinite;
+        return s;
+    }
     for (int i = 0; i < 3; ++i) {
         s.start[i] = clampToRange(in.start[i], in.vRange[i]);
         s.end[i] = clampToRange(in.end[i], in.vRange[i]);
@@ -69,19 +102,27 @@ Sweep computeSweep(const SweepSetup& in)
         const double* pair = in.calDac[L];
         const double span = in.vRange[L][1] - in.vRange[L][0];
         s.step = std::max(-span, std::min(span, s.step));
-        if (s.step == 0 || std::isnan(s.step)) {
+        if (s.step == 0) {
             s.error = SweepError::ZeroStep;
             return s;
         }
         // The direction comes from start and end; the step gives the size.
         const double endExact = pair[1] * s.end[L] + pair[0];
-        const int64_t size = std::llabs(nearest(s.step * pair[1]));
+        const int64_t size = nearestMagnitude(s.step * pair[1]);
         if (size == 0) {
             s.error = SweepError::BelowOneCode;
             return s;
         }
         const int64_t dL = directed(size, s.startCode[L], endExact);
         count = nearest((endExact - s.startCode[L]) / static_cast<double>(dL));
+        // More steps than the block holds even after the range check's one
+        // step back, or an increment no code field holds: refused before the
+        // last code is reckoned, which could not be.
+        if (count > MAX_STORED_STEPS + 1 || count < 0 || size > INT32_MAX) {
+            s.ivSteps = size > INT32_MAX ? 0 : count + (in.secondVariant ? 1 : 0);
+            s.error = SweepError::StepCount;
+            return s;
+        }
         const double last = codeToVolts(static_cast<double>(s.startCode[L] + count * dL), pair);
         if (outside(last, in.vRange[L])) {
             if (count <= 1) {
@@ -150,6 +191,11 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
                                        const double range[2], const double pair[2])
 {
     TwoSegmentSweep s;
+    s.argument = firstNonFinite({{"start", start}, {"step1", step1}, {"turn", turn}, {"step2", step2}, {"end", end}});
+    if (s.argument) {
+        s.error = SegmentError::NotFinite;
+        return s;
+    }
     const double g = pair[1], o = pair[0];
     s.start = clampToRange(start, range);
     const double turnC = clampToRange(turn, range);
@@ -159,15 +205,27 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
 
     int64_t X = 0, n1 = 0;
     if (start == turn) {
-        n1 = std::llabs(nearest(step1));
+        n1 = nearestMagnitude(step1);
     } else {
-        const int64_t size = std::llabs(static_cast<int16_t>(nearest(g * step1)));
+        const int64_t size = nearestMagnitude(g * step1);
         if (size == 0) {
             s.error = SegmentError::BelowOneCode;
             return s;
         }
+        if (!fitsIncrement(size)) {
+            s.error = SegmentError::AboveCodeRange;
+            s.argument = "step1";
+            return s;
+        }
         X = directed(size, Y, g * turnC + o);
-        n1 = nearest((g * turnC - Y + o) / static_cast<double>(X)) + 1;
+        n1 = nearestMagnitude((g * turnC - Y + o) / static_cast<double>(X)) + 1;
+    }
+    // Beyond the block's count even after one step back: no code of the
+    // segment's end is reckoned.
+    if (n1 > MAX_STORED_STEPS) {
+        s.ivSteps = n1 + 1;
+        s.error = SegmentError::StepCount;
+        return s;
     }
     s.last1 = codeToVolts(static_cast<double>(Y + X * (n1 - 1)), pair);
     if (outside(s.last1, range)) {
@@ -183,15 +241,25 @@ TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, 
     const uint16_t P = static_cast<uint16_t>(Y + X * (n1 - 1));
     int64_t X2 = 0, n2 = 0;
     if (turn == end) {
-        n2 = std::llabs(nearest(step2)) + 1;
+        n2 = nearestMagnitude(step2) + 1;
     } else {
-        const int64_t size = std::llabs(static_cast<int16_t>(nearest(g * step2)));
+        const int64_t size = nearestMagnitude(g * step2);
         if (size == 0) {
             s.error = SegmentError::BelowOneCode;
             return s;
         }
+        if (!fitsIncrement(size)) {
+            s.error = SegmentError::AboveCodeRange;
+            s.argument = "step2";
+            return s;
+        }
         X2 = directed(size, P, g * s.end + o);
-        n2 = nearest((g * s.end - P + o) / static_cast<double>(X2)) + 1;
+        n2 = nearestMagnitude((g * s.end - P + o) / static_cast<double>(X2)) + 1;
+    }
+    if (n2 > MAX_STORED_STEPS) {
+        s.ivSteps = (n1 + 1) + n2;
+        s.error = SegmentError::StepCount;
+        return s;
     }
     s.last2 = codeToVolts(static_cast<double>(P + X2 * (n2 - 1)), pair);
     if (outside(s.last2, range)) {
@@ -217,6 +285,17 @@ PairSweep computePairSweep(const double a[3], const double b[3], double c, const
                            const double (*calDac)[2])
 {
     PairSweep s;
+    s.argument = firstNonFinite({{"vaStart", a[0]},
+                                 {"vaStep", a[1]},
+                                 {"vaEnd", a[2]},
+                                 {"vbStart", b[0]},
+                                 {"vbStep", b[1]},
+                                 {"vbEnd", b[2]},
+                                 {"vc", c}});
+    if (s.argument) {
+        s.error = PairError::NotFinite;
+        return s;
+    }
     const double g0 = calDac[0][1], o0 = calDac[0][0], g1 = calDac[1][1], o1 = calDac[1][0];
     const double aStart = clampToRange(a[0], vRange[0]), aEnd = clampToRange(a[2], vRange[0]);
     const double bStart = clampToRange(b[0], vRange[1]), bEnd = clampToRange(b[2], vRange[1]);
@@ -233,9 +312,14 @@ PairSweep computePairSweep(const double a[3], const double b[3], double c, const
     const bool aSwept = aStart != aEnd, bSwept = bStart != bEnd;
     int64_t aInc = 0, bInc = 0, steps = 0;
     if (aSwept) {
-        const int64_t size = std::llabs(static_cast<int16_t>(nearest(g0 * a[1])));
+        const int64_t size = nearestMagnitude(g0 * a[1]);
         if (size == 0) {
             s.error = PairError::BelowOneCode;
+            return s;
+        }
+        if (!fitsIncrement(size)) {
+            s.error = PairError::AboveCodeRange;
+            s.argument = "vaStep";
             return s;
         }
         aInc = directed(size, s.aStart, g0 * aEnd + o0);
@@ -244,18 +328,30 @@ PairSweep computePairSweep(const double a[3], const double b[3], double c, const
             steps = (endCode - s.aStart) / aInc + 1;
             bInc = nearest((g1 * bEnd + o1 - s.bStart) / static_cast<double>(steps));
         } else {
-            steps = nearest((g0 * aEnd - s.aStart + o0) / static_cast<double>(aInc)) + 1;
+            steps = nearestMagnitude((g0 * aEnd - s.aStart + o0) / static_cast<double>(aInc)) + 1;
         }
     } else if (bSwept) {
-        const int64_t size = std::llabs(static_cast<int16_t>(nearest(g1 * b[1])));
+        const int64_t size = nearestMagnitude(g1 * b[1]);
         if (size == 0) {
             s.error = PairError::BelowOneCode;
             return s;
         }
+        if (!fitsIncrement(size)) {
+            s.error = PairError::AboveCodeRange;
+            s.argument = "vbStep";
+            return s;
+        }
         bInc = directed(size, s.bStart, g1 * bEnd + o1);
-        steps = nearest((g1 * bEnd - s.bStart + o1) / static_cast<double>(bInc)) + 1;
+        steps = nearestMagnitude((g1 * bEnd - s.bStart + o1) / static_cast<double>(bInc)) + 1;
     } else {
-        steps = nearest(std::min(std::fabs(b[1]), std::fabs(a[1]))) + 1;
+        steps = nearestMagnitude(std::min(std::fabs(b[1]), std::fabs(a[1]))) + 1;
+    }
+    // Beyond the block's count even after one step back: no end code is
+    // reckoned.
+    if (steps > MAX_STORED_STEPS) {
+        s.ivSteps = steps + 1;
+        s.error = PairError::StepCount;
+        return s;
     }
     s.aInc = static_cast<int16_t>(aInc);
     s.bInc = static_cast<int16_t>(bInc);
@@ -287,6 +383,9 @@ PairSweep computePairSweep(const double a[3], const double b[3], double c, const
 IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2], bool secondVariant)
 {
     IdleCodes r;
+    r.nonFinite = firstNonFinite({{"v[0]", v[0]}, {"v[1]", v[1]}, {"v[2]", v[2]}});
+    if (r.nonFinite)
+        return r;
     for (int i = 0; i < 3; ++i) {
         const double volts = clampToRange(v[i], vRange[i]);
         if (i == 2 && !secondVariant) {

@@ -6,6 +6,7 @@
 #define RAFTON_SWEEPMATH_H
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace rafton {
 
@@ -15,6 +16,18 @@ constexpr int64_t MAX_STORED_STEPS = 4095;
 // Nearest integer, halves away from zero; NaN gives 0, values beyond the
 // 64-bit range saturate.
 int64_t nearest(double x);
+// |nearest(x)|, at most 2^62: a count or a code increment made from it can
+// grow by one and be compared without overflow.
+int64_t nearestMagnitude(double x);
+
+// The first of the named arguments that is no finite number (NaN or
+// infinite), else nullptr. No sweep or window is computed from such a value:
+// the members refuse it before they touch the block.
+struct NamedArgument {
+    const char* name;
+    double value;
+};
+const char* firstNonFinite(std::initializer_list<NamedArgument> arguments);
 // A code: nearest integer through 64 bits, then its low 16 bits.
 uint16_t code16(double x);
 // Into [range[0], range[1]]: the minimum first, then the maximum.
@@ -36,7 +49,7 @@ struct SweepSetup {
     bool secondVariant;
 };
 
-enum class SweepError { None, ZeroStep, BelowOneCode, MinimalSteps, OutOfRange, StepCount };
+enum class SweepError { None, NotFinite, ZeroStep, BelowOneCode, MinimalSteps, OutOfRange, StepCount };
 
 struct Sweep {
     SweepError error = SweepError::None;
@@ -46,14 +59,18 @@ struct Sweep {
     uint16_t startCode[3] = {0, 0, 0};
     int32_t inc[3] = {0, 0, 0};
     int64_t ivSteps = 0; // as stored in the block
+    // NotFinite: "start[0]" .. "end[2]", "step"
+    const char* argument = nullptr;
 };
 
 // The main sweep set-up. On an error the start, end and step hold the values
-// reached so far (the clamps come first) and nothing is to be stored.
+// reached so far (the clamps come first) and nothing is to be stored; on
+// NotFinite nothing is computed at all.
 Sweep computeSweep(const SweepSetup& in);
 
 // One channel (a or b) in two segments: start to turn, then turn to end.
-enum class SegmentError { None, OutOfRange, BelowOneCode, StepCount };
+// AboveCodeRange: a step of more codes than the 16-bit increment holds.
+enum class SegmentError { None, NotFinite, OutOfRange, BelowOneCode, AboveCodeRange, StepCount };
 struct TwoSegmentSweep {
     SegmentError error = SegmentError::None;
     uint16_t startCode = 0;
@@ -63,12 +80,14 @@ struct TwoSegmentSweep {
     // End shown by an out-of-range refusal: the clamped end when the first
     // segment does not fit, the second segment's last point when it does not.
     double refusedEnd = 0;
+    // NotFinite, AboveCodeRange: "start", "step1", "turn", "step2", "end"
+    const char* argument = nullptr;
 };
 TwoSegmentSweep computeTwoSegmentSweep(double start, double step1, double turn, double step2, double end,
                                        const double range[2], const double pair[2]);
 
 // Channels a and b swept together, channel c clamped only.
-enum class PairError { None, BelowOneCode, OutOfRangeA, OutOfRangeB, StepCount };
+enum class PairError { None, NotFinite, BelowOneCode, AboveCodeRange, OutOfRangeA, OutOfRangeB, StepCount };
 struct PairSweep {
     PairError error = PairError::None;
     double a[3] = {0, 0, 0}; // start, step, end as the codes give them
@@ -77,6 +96,8 @@ struct PairSweep {
     uint16_t aStart = 0, bStart = 0;
     int16_t aInc = 0, bInc = 0;
     int64_t ivSteps = 0; // as stored (iv_steps and iv_steps2)
+    // NotFinite, AboveCodeRange: "vaStart" .. "vbEnd", "vc"
+    const char* argument = nullptr;
 };
 PairSweep computePairSweep(const double a[3], const double b[3], double c, const double (*vRange)[2],
                            const double (*calDac)[2]);
@@ -85,6 +106,8 @@ struct IdleCodes {
     uint16_t code[3] = {0, 0, 0};
     double volts[3] = {0, 0, 0};
     bool positiveC = false;
+    // "v[0]" .. "v[2]" when one is no finite number; nothing computed then
+    const char* nonFinite = nullptr;
 };
 IdleCodes computeIdleCodes(const double v[3], const double (*vRange)[2], const double (*calDac)[2], bool secondVariant);
 

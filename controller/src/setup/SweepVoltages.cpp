@@ -15,15 +15,21 @@ namespace {
 // polarity is switched on.
 constexpr unsigned HV_POLARITY_WAIT_MS = 1000;
 
+constexpr const char* SCAN_VOLTAGES_FAILED = "Failed to set scan voltages";
+
+// An argument that is no finite number, refused before the member touches
+// anything.
+int refuseNonFinite(const char* what, const char* argument)
+{
+    RAFTON_LOG(LOG_ERROR, "%s -> %s is not a finite number\n", what, argument);
+    return 0;
+}
+
 } // namespace
 
 int RaftonCntrl::setScanVoltages(double* start, double* end, int& leadCh, double& step)
 {
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
-    const bool wasRunning = run_en;
-    if (connected && wasRunning && !stopForSetup(*this, false, "Failed to stop already running scan\n"))
-        return 0;
-
     SweepSetup in{};
     for (int i = 0; i < 3; ++i) {
         in.start[i] = start[i];
@@ -35,6 +41,12 @@ int RaftonCntrl::setScanVoltages(double* start, double* end, int& leadCh, double
     in.calDac = cal_dac;
     in.secondVariant = secondVariant;
     const Sweep s = computeSweep(in);
+    if (s.error == SweepError::NotFinite)
+        return refuseNonFinite(SCAN_VOLTAGES_FAILED, s.argument);
+
+    const bool wasRunning = run_en;
+    if (connected && wasRunning && !stopForSetup(*this, false, "Failed to stop already running scan\n"))
+        return 0;
     for (int i = 0; i < 3; ++i) {
         start[i] = s.start[i];
         end[i] = s.end[i];
@@ -43,6 +55,7 @@ int RaftonCntrl::setScanVoltages(double* start, double* end, int& leadCh, double
 
     switch (s.error) {
     case SweepError::None:
+    case SweepError::NotFinite:
         break;
     case SweepError::ZeroStep:
         RAFTON_LOG(LOG_ERROR, "Failed to set scan voltages -> leadCh %d step cannot be 0\n", leadCh);
@@ -91,6 +104,8 @@ int RaftonCntrl::setScanVoltages(unsigned channel, double start, double step1, d
     switch (s.error) {
     case SegmentError::None:
         break;
+    case SegmentError::NotFinite:
+        return refuseNonFinite(SCAN_VOLTAGES_FAILED, s.argument);
     case SegmentError::OutOfRange:
         RAFTON_LOG(LOG_ERROR, "Scan voltage v[%d][% .2f % .2f % .2f % .2f % .2f] out of range\n",
                    static_cast<int>(channel), s.start, step1, s.last1, step2, s.refusedEnd);
@@ -98,6 +113,10 @@ int RaftonCntrl::setScanVoltages(unsigned channel, double start, double step1, d
     case SegmentError::BelowOneCode:
         RAFTON_LOG(LOG_ERROR, "Failed to set scan voltages -> v[%d] step is below one DAC code\n",
                    static_cast<int>(channel));
+        return 0;
+    case SegmentError::AboveCodeRange:
+        RAFTON_LOG(LOG_ERROR, "Failed to set scan voltages -> v[%d] %s is beyond the DAC's code range\n",
+                   static_cast<int>(channel), s.argument);
         return 0;
     case SegmentError::StepCount:
         RAFTON_LOG(LOG_ERROR, "Failed to set scan voltages -> %lld steps, the unit takes 1 to %d\n",
@@ -133,6 +152,12 @@ int RaftonCntrl::setScanVoltages(double& vaStart, double& vaStep, double& vaEnd,
                                  double& vbEnd, double& vc)
 {
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
+    const double a[3] = {vaStart, vaStep, vaEnd};
+    const double b[3] = {vbStart, vbStep, vbEnd};
+    const PairSweep s = computePairSweep(a, b, vc, vRange, cal_dac);
+    if (s.error == PairError::NotFinite)
+        return refuseNonFinite(SCAN_VOLTAGES_FAILED, s.argument);
+
     const bool wasRunning = run_en;
     run_en = false;
     if (connected) {
@@ -145,9 +170,6 @@ int RaftonCntrl::setScanVoltages(double& vaStart, double& vaStep, double& vaEnd,
         }
     }
 
-    const double a[3] = {vaStart, vaStep, vaEnd};
-    const double b[3] = {vbStart, vbStep, vbEnd};
-    const PairSweep s = computePairSweep(a, b, vc, vRange, cal_dac);
     vaStart = s.a[0];
     vaStep = s.a[1];
     vaEnd = s.a[2];
@@ -157,9 +179,13 @@ int RaftonCntrl::setScanVoltages(double& vaStart, double& vaStep, double& vaEnd,
     vc = s.c;
     switch (s.error) {
     case PairError::None:
+    case PairError::NotFinite:
         break;
     case PairError::BelowOneCode:
         RAFTON_LOG(LOG_ERROR, "Failed to set scan voltages -> step is below one DAC code\n");
+        return 0;
+    case PairError::AboveCodeRange:
+        RAFTON_LOG(LOG_ERROR, "Failed to set scan voltages -> %s is beyond the DAC's code range\n", s.argument);
         return 0;
     case PairError::OutOfRangeA:
         RAFTON_LOG(LOG_ERROR, "Scan voltage va[% .2f % .2f % .2f] out of range\n", vaStart, vaStep, vaEnd);
@@ -189,6 +215,8 @@ int RaftonCntrl::setDefVoltages(double* v)
 {
     std::lock_guard<std::recursive_mutex> lock(cfgMutex);
     const IdleCodes idle = computeIdleCodes(v, vRange, cal_dac, secondVariant);
+    if (idle.nonFinite)
+        return refuseNonFinite("Failed to set default voltages", idle.nonFinite);
     for (int i = 0; i < 3; ++i)
         v[i] = idle.volts[i];
     v_a_def = idle.code[0];

@@ -45,6 +45,10 @@ int RaftonCntrl::setSyncScanParameters(double& timeRes, unsigned& acqStart, unsi
         syncFreq = scanSyncFreq;
     }
     const SyncWindow w = computeSyncWindow({timeRes, acqStart, acqEnd, syncDelay, trmAvgOn, syncFreq});
+    if (w.nonFinite) {
+        RAFTON_LOG(LOG_ERROR, "Failed to set sync scan parameters -> %s is not a finite number\n", w.nonFinite);
+        return 0;
+    }
     if (w.refused) {
         RAFTON_LOG(LOG_ERROR, "Acquisition window [%u %u] ends at or before its start\n", acqStart, acqEnd);
         return 0;
@@ -97,6 +101,8 @@ double RaftonCntrl::getSyncFreq(bool restart)
         sync_delay = savedDelay;
         return 0;
     }
+    // A stop coming meanwhile ends the wait: no lock was seen, whatever bits
+    // an earlier read-back left.
     const LockWait wait = waitForSyncLock(*this, LockRead::WholeBlock, false);
     // The read-back returns the unit's delay, 20 bits of it; the host copy
     // keeps the one it was given.
@@ -113,6 +119,10 @@ double RaftonCntrl::getSyncFreq(bool restart)
         }
     }
 
+    if (wait == LockWait::StopRequested) {
+        RAFTON_LOG(LOG_ERROR, "Sync lock wait cancelled by a stop request\n");
+        return -1;
+    }
     if (!sync_frq_locked || sync_frq_high || sync_frq_low)
         RAFTON_LOG(LOG_ERROR, "Rafton is not synchronized [LOCKED:%d, HIGH:%d, low:%d]\n", sync_frq_locked ? 1 : 0,
                    sync_frq_high ? 1 : 0, sync_frq_low ? 1 : 0);

@@ -53,6 +53,9 @@ uint8_t sampleMultiplier(double timeRes)
 SyncWindow computeSyncWindow(const SyncWindowRequest& in)
 {
     SyncWindow w;
+    w.nonFinite = firstNonFinite({{"timeRes", in.timeRes}});
+    if (w.nonFinite)
+        return w;
     if (in.timeRes < 1) {
         w.smplDiv = 0;
         w.smplMult = sampleMultiplier(in.timeRes);

@@ -64,6 +64,8 @@ struct SyncWindowRequest {
 };
 
 struct SyncWindow {
+    // "timeRes" when it is no finite number; nothing computed then
+    const char* nonFinite = nullptr;
     bool refused = false; // the window ends at or before its start
     uint8_t smplMult = 24;
     uint8_t smplDiv = 0;

@@ -4,10 +4,27 @@
 #include "core/RaftonCntrlDefaults.h"
 #include "usbmodule.h"
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 namespace rafton {
+
+namespace {
+
+// Signalled whenever a reading call returns; shared by every object, each
+// waiter looks at its own object's readInProgress.
+std::mutex readEndMutex;
+std::condition_variable readEnded;
+
+void awaitReadEnd(const RaftonCntrl& c)
+{
+    std::unique_lock<std::mutex> lock(readEndMutex);
+    readEnded.wait(lock, [&] { return !c.readInProgress.load(); });
+}
+
+} // namespace
 
 ReadScope::ReadScope(RaftonCntrl& c) : c_(c)
 {
@@ -18,8 +35,43 @@ ReadScope::ReadScope(RaftonCntrl& c) : c_(c)
 
 ReadScope::~ReadScope()
 {
-    std::lock_guard<std::recursive_mutex> lock(c_.cfgMutex);
-    c_.readInProgress = outer_;
+    {
+        std::lock_guard<std::recursive_mutex> lock(c_.cfgMutex);
+        c_.readInProgress = outer_;
+    }
+    // The object is not touched from here on: a thread waiting for the
+    // read's end may free it as soon as it sees the flag down.
+    std::lock_guard<std::mutex> lock(readEndMutex);
+    readEnded.notify_all();
+}
+
+void endRunningRead(RaftonCntrl& c)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
+            if (!c.readInProgress)
+                return;
+        }
+        c.stopScan();
+        awaitReadEnd(c);
+    }
+}
+
+bool disconnectFromReads(RaftonCntrl& c)
+{
+    for (;;) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(c.cfgMutex);
+            if (!c.readInProgress) {
+                const bool wasConnected = c.connected;
+                c.connected = false;
+                return wasConnected;
+            }
+        }
+        c.stopScan();
+        awaitReadEnd(c);
+    }
 }
 
 uint32_t fifoCapacity(const RaftonCntrl& c)

@@ -27,6 +27,16 @@ private:
     bool outer_;
 };
 
+// Ends a read running on another thread before the module or the buffers it
+// uses go: a stop as from stopScan, then a wait until the read has returned
+// (it returns its stop code). Returns at once when no read runs.
+void endRunningRead(RaftonCntrl& c);
+// endRunningRead, then, with no read running, clears connected under
+// cfgMutex, so a read that starts later finds the object disconnected and
+// touches neither the module nor the buffers. Returns whether it was
+// connected.
+bool disconnectFromReads(RaftonCntrl& c);
+
 // A stop from stopScan, or the run flag cleared.
 inline bool stopWanted(const RaftonCntrl& c) { return c.stopRequested.load() || !c.run_en.load(); }
 

@@ -1,0 +1,133 @@
+// The window's scan loop against an instant simulated unit: acquisitions per
+// second through the acquisition thread, the hand-over, the DC bias and the
+// plot page with its redraw, against the controller's getDataFromOneScan
+// alone on the same sweep. Read the ratio of the two rates: what the loop
+// costs on top of the reads.
+#include "mainwin.h"
+#include "traceplotter.h"
+#include "usbmodule_control.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <memory>
+
+// The window's members the benchmark drives.
+class MainWinTestAccess {
+public:
+    static RaftonCntrl& cntrl(MainWin& w) { return w.cntrl; }
+    static TracePlotter& plotter(MainWin& w) { return *w.tracePlotter; }
+};
+
+namespace {
+
+struct Program {
+    QTemporaryDir dir;
+    std::unique_ptr<MainWin> window;
+
+    Program()
+    {
+        QDir::setCurrent(dir.path());
+        for (const char* name : {"KV347.rbf", "KV358.rbf"}) {
+            std::ofstream out(name, std::ios::binary | std::ios::trunc);
+            out << "stand-in FPGA image\n";
+        }
+        usbsim::reset();
+        usbsim::setInstantPacing(true);
+        window = std::make_unique<MainWin>();
+        window->resize(1280, 900);
+        window->show();
+        window->findChild<QCheckBox*>(QStringLiteral("autoSaveBox"))->setChecked(false);
+        window->findChild<QAction*>(QStringLiteral("actionAdvanced"))->setChecked(true);
+        // A sweep the unit takes before it is connected: a refused one would
+        // stop everything behind a message box.
+        setSweep(30);
+        child<QAbstractButton>("connectButton")->click();
+    }
+    template <class T>
+    T* child(const char* name)
+    {
+        return window->findChild<T*>(QString::fromLatin1(name));
+    }
+    // Grid 2 from 0 V in 1 V steps, the other channels fixed.
+    void setSweep(int points)
+    {
+        child<QAbstractButton>("vaSweepEnButton")->setChecked(true);
+        child<QAbstractButton>("vbSweepEnButton")->setChecked(false);
+        child<QAbstractButton>("vcSweepEnButton")->setChecked(false);
+        child<QDoubleSpinBox>("vaStepSpin")->setValue(1.0);
+        child<QDoubleSpinBox>("vaStartSpin")->setValue(0.0);
+        child<QDoubleSpinBox>("vaEndSpin")->setValue(double(points));
+    }
+};
+
+Program& program()
+{
+    static Program p;
+    return p;
+}
+
+void BM_ControllerReadsAlone(benchmark::State& state)
+{
+    Program& p = program();
+    p.setSweep(int(state.range(0)));
+    RaftonCntrl& c = MainWinTestAccess::cntrl(*p.window);
+    if (c.startScan() != 1) {
+        state.SkipWithError("the scan did not start");
+        return;
+    }
+    double* data = nullptr;
+    unsigned xLength = 0, yLength = 0, acqStart = 0, timeOfScan = 0;
+    double timeRes = 0;
+    for (auto _ : state) {
+        if (c.getDataFromOneScan(data, xLength, yLength, timeRes, acqStart, timeOfScan, true) != 1) {
+            state.SkipWithError("a read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(data);
+    }
+    c.stopScan();
+    state.SetItemsProcessed(state.iterations());
+}
+
+void BM_WindowScanLoop(benchmark::State& state)
+{
+    Program& p = program();
+    p.setSweep(int(state.range(0)));
+    p.child<QSpinBox>("runScanSpin")->setValue(0);
+    TracePlotter& plotter = MainWinTestAccess::plotter(*p.window);
+    auto* run = p.child<QAbstractButton>("runScanButton");
+    run->click();
+    for (auto _ : state) {
+        const uint before = plotter.avgCount();
+        while (plotter.avgCount() == before)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    run->click();
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_ControllerReadsAlone)->Arg(30)->Arg(300)->UseRealTime();
+BENCHMARK(BM_WindowScanLoop)->Arg(30)->Arg(300)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(veltor);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    program().window.reset();
+    return 0;
+}

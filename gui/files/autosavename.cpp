@@ -1,0 +1,55 @@
+#include "autosavename.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace {
+
+// Far more names than acquisitions can arrive in one millisecond.
+constexpr int maxCounter = 100000;
+
+} // namespace
+
+QString defaultAutoSaveDir()
+{
+    return QDir::currentPath() + QStringLiteral("/data/autosave");
+}
+
+QString autoSaveStem(const QString& prefix, const QDateTime& time)
+{
+    return prefix + QLocale::c().toString(time, QStringLiteral("yyMMddhhmmsszzz"));
+}
+
+QString autoSaveCandidate(const QString& dir, const QString& stem, int counter)
+{
+    if (counter == 0)
+        return QStringLiteral("%1/%2.vdf").arg(dir, stem);
+    return QStringLiteral("%1/%2_%3.vdf").arg(dir, stem).arg(counter);
+}
+
+QString reserveAutoSaveFile(const QString& dir, const QString& stem, QString* error, QString* triedName)
+{
+    QString name;
+    for (int counter = 0; counter < maxCounter; ++counter) {
+        name = autoSaveCandidate(dir, stem, counter);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        // Taken (by an earlier autosave or anything else): try the next.
+        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
+            continue;
+        if (error)
+            *error = file.errorString();
+        if (triedName)
+            *triedName = name;
+        return QString();
+    }
+    if (error)
+        *error = QStringLiteral("Every name is taken");
+    if (triedName)
+        *triedName = name;
+    return QString();
+}

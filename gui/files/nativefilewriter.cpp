@@ -1,0 +1,65 @@
+#include "nativefilewriter.h"
+
+#include "nativeblock.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSettings>
+#include <QTemporaryFile>
+
+namespace {
+
+NativeFileResult failed(NativeFileResult::Failure failure, const QString& text)
+{
+    NativeFileResult result;
+    result.failure = failure;
+    result.errorText = text;
+    return result;
+}
+
+} // namespace
+
+NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter& groups, const TraceStore& store,
+                                 quint32 frame, double timeRes, quint32 acqStart)
+{
+    using Failure = NativeFileResult::Failure;
+    const QFileInfo target(fileName);
+
+    // Beside the target, so the INI part fails on the same full disk or
+    // missing directory as the file itself would.
+    QTemporaryFile ini(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                       QStringLiteral(".XXXXXX.ini"));
+    if (!ini.open())
+        return failed(Failure::Open, ini.errorString());
+    ini.close();
+    {
+        QSettings settings(ini.fileName(), QSettings::IniFormat);
+        if (groups)
+            groups(settings);
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return failed(Failure::Write, QStringLiteral("Cannot write the settings part"));
+    }
+    QFile iniFile(ini.fileName());
+    if (!iniFile.open(QIODevice::ReadOnly))
+        return failed(Failure::Write, iniFile.errorString());
+    const QByteArray iniBytes = iniFile.readAll();
+    if (iniBytes.size() != iniFile.size())
+        return failed(Failure::Write, iniFile.errorString());
+    iniFile.close();
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return failed(Failure::Open, file.errorString());
+    const bool written = file.write(iniBytes) == iniBytes.size() &&
+                         writeNativeBlock(file, store, frame, timeRes, acqStart);
+    if (!written) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return failed(Failure::Write, reason);
+    }
+    if (!file.commit())
+        return failed(Failure::Write, file.errorString());
+    return {};
+}

@@ -1,0 +1,43 @@
+#include "defaultsfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+DefaultsLoad replaceSettingsByDefaults(const QString& settingsFile, const QString& defaultsFile)
+{
+    DefaultsLoad result;
+    if (!QFileInfo::exists(defaultsFile)) {
+        result.message = QStringLiteral("Failed to find default configuration file '%1'").arg(defaultsFile);
+        result.detail = QStringLiteral("'%1' does not exist").arg(QFileInfo(defaultsFile).absoluteFilePath());
+        return result;
+    }
+    const QString copyFailed =
+        QStringLiteral("Failed to copy default configuration file '%1' in '%2'").arg(defaultsFile, settingsFile);
+
+    QFile in(defaultsFile);
+    QByteArray bytes;
+    if (in.open(QIODevice::ReadOnly))
+        bytes = in.readAll();
+    if (!in.isOpen() || in.error() != QFileDevice::NoError) {
+        result.message = copyFailed;
+        result.detail =
+            QStringLiteral("Cannot read '%1': %2").arg(QFileInfo(defaultsFile).absoluteFilePath(), in.errorString());
+        return result;
+    }
+
+    // An existing settings file is replaced, not removed first: whatever
+    // fails, it stays as it was.
+    const bool existed = QFileInfo::exists(settingsFile);
+    QSaveFile out(settingsFile);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+        result.message = existed ? QStringLiteral("Failed to remove existing configuration file '%1'").arg(settingsFile)
+                                 : copyFailed;
+        result.detail =
+            QStringLiteral("Cannot write '%1': %2").arg(QFileInfo(settingsFile).absoluteFilePath(), out.errorString());
+        out.cancelWriting();
+        return result;
+    }
+    result.loaded = true;
+    return result;
+}

@@ -1,0 +1,188 @@
+// Autosave after every acquisition: one new file each time that reopens
+// with the whole store, never one replacing another, and the refusals.
+#include "plotpage_fixture.h"
+
+#include "datafilesearch.h"
+#include "nativeblock.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+namespace {
+
+class PlotPageAutoSave : public PlotPageTest
+{
+protected:
+    void buildSaving(const QString& dir, const QString& prefix)
+    {
+        build(true);
+        autoSaveDirEdit()->setText(dir);
+        autoSavePrefixEdit()->setText(prefix);
+    }
+};
+
+// The seed rampScan gave the newest trace of a block: I[0] = -(1 + seed)·1e-7·y.
+int newestSeed(const DataBlock& block)
+{
+    const double current = block.traces.at(0).at(block.yLength);
+    return int(std::lround(-current / (1e-7 * block.yLength) - 1.0));
+}
+
+TEST_F(PlotPageAutoSave, EveryAcquisitionGetsItsOwnFile)
+{
+    buildSaving("auto", "run");
+    const int acquisitions = 1000;
+    for (int k = 0; k < acquisitions; ++k)
+        ASSERT_EQ(add(1, 10, k), 1) << k << page->messages.join("|").toStdString();
+    EXPECT_TRUE(page->messages.isEmpty());
+    EXPECT_FALSE(page->isModified());
+    EXPECT_TRUE(page->sessionName().startsWith("auto/run"));
+
+    const QStringList files = QDir("auto").entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(files.size(), acquisitions);
+    const QRegularExpression pattern("^run\\d{15}(_\\d+)?\\.vdf$");
+    std::set<int> seeds;
+    std::map<std::size_t, int> traceCounts;
+    for (const QString& name : files) {
+        ASSERT_TRUE(pattern.match(name).hasMatch()) << name.toStdString();
+        const QByteArray bytes = fileBytes("auto/" + name);
+        const DataFileLocation location = findDataBlock(bytes);
+        ASSERT_TRUE(location.found()) << name.toStdString();
+        const DecodedBlock decoded = decodeNativeBlock(bytes.constData() + location.afterVersion,
+                                                       bytes.size() - location.afterVersion, location.version, true);
+        ASSERT_TRUE(decoded.ok()) << name.toStdString();
+        seeds.insert(newestSeed(decoded.block));
+        ++traceCounts[decoded.block.traces.size()];
+    }
+    // Each file holds its own acquisition as the newest and the whole ring.
+    EXPECT_EQ(seeds.size(), std::size_t(acquisitions));
+    EXPECT_EQ(*seeds.begin(), 0);
+    EXPECT_EQ(*seeds.rbegin(), acquisitions - 1);
+    for (std::size_t n = 1; n < 32; ++n)
+        EXPECT_EQ(traceCounts[n], 1) << n;
+    EXPECT_EQ(traceCounts[32], acquisitions - 31);
+
+    // And each opens on the page; a sample through the whole reader.
+    for (int i = 0; i < files.size(); i += 97) {
+        QString name = "auto/" + files[i];
+        const DataFileLocation location = findDataBlock(fileBytes(name));
+        ASSERT_TRUE(page->openV13(name, int(location.afterVersion), int(location.version))) << name.toStdString();
+        EXPECT_EQ(page->sessionName(), name);
+        EXPECT_GE(plot()->traceStore().stored(), 1u);
+    }
+}
+
+TEST_F(PlotPageAutoSave, AcquisitionsInTheSameMillisecondKeepEveryFile)
+{
+    buildSaving("same", "run");
+    page->fixedTime = QDateTime(QDate(2026, 12, 14), QTime(21, 15, 56, 42));
+    ASSERT_TRUE(QDir().mkdir("same"));
+    // A file of that name from elsewhere stays as it is.
+    ASSERT_TRUE(writeBytes("same/run261214211556042.vdf", "not ours"));
+    for (int k = 0; k < 4; ++k)
+        ASSERT_EQ(add(1, 10, k), 1) << k;
+    EXPECT_EQ(fileBytes("same/run261214211556042.vdf"), "not ours");
+    const QStringList expected = {"run261214211556042.vdf", "run261214211556042_1.vdf", "run261214211556042_2.vdf",
+                                  "run261214211556042_3.vdf", "run261214211556042_4.vdf"};
+    EXPECT_EQ(QDir("same").entryList(QDir::Files | QDir::Hidden), expected);
+    EXPECT_EQ(page->sessionName(), "same/run261214211556042_4.vdf");
+    for (int k = 1; k <= 4; ++k) {
+        const QByteArray bytes = fileBytes(QStringLiteral("same/run261214211556042_%1.vdf").arg(k));
+        const DataFileLocation location = findDataBlock(bytes);
+        const DecodedBlock decoded = decodeNativeBlock(bytes.constData() + location.afterVersion,
+                                                       bytes.size() - location.afterVersion, location.version, true);
+        ASSERT_TRUE(decoded.ok()) << k;
+        EXPECT_EQ(decoded.block.traces.size(), std::size_t(k)) << "the store after acquisition " << k;
+        EXPECT_EQ(newestSeed(decoded.block), k - 1);
+    }
+}
+
+TEST_F(PlotPageAutoSave, OffMakesNoDirectory)
+{
+    buildSaving("off", "run");
+    autoSaveBox()->setChecked(false);
+    EXPECT_EQ(add(1, 10), 1);
+    EXPECT_TRUE(page->isModified());
+    EXPECT_EQ(page->sessionName(), "New Session");
+    EXPECT_FALSE(QFileInfo::exists("off"));
+    EXPECT_TRUE(page->messages.isEmpty());
+}
+
+TEST_F(PlotPageAutoSave, DirectoriesMadeAsNeededAndEmptyMeansTheDefault)
+{
+    struct Case {
+        const char* dir;
+        const char* prefix;
+        QString expectedDir;
+    };
+    const Case cases[] = {
+        {"deep/er/dir", "p", "deep/er/dir"},
+        {"", "q", QDir::currentPath() + "/data/autosave"},
+        {"plain", "", "plain"},
+    };
+    for (const Case& c : cases) {
+        buildSaving(c.dir, c.prefix);
+        ASSERT_EQ(add(1, 10), 1) << c.dir;
+        const QString name = page->sessionName();
+        EXPECT_EQ(QFileInfo(name).absolutePath(), QFileInfo(c.expectedDir).absoluteFilePath()) << c.dir;
+        const QRegularExpression pattern(QStringLiteral("^%1\\d{15}\\.vdf$").arg(c.prefix));
+        EXPECT_TRUE(pattern.match(QFileInfo(name).fileName()).hasMatch()) << name.toStdString();
+        EXPECT_TRUE(QFileInfo(name).isFile());
+        EXPECT_FALSE(page->isModified());
+        TearDown();
+    }
+}
+
+TEST_F(PlotPageAutoSave, RefusedPrefixOrDirectoryIsReportedForEveryAcquisition)
+{
+    QFile blocker("blocker");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        const char* dir;
+        const char* prefix;
+        QString message;
+    };
+    const Case cases[] = {
+        {"refused", "a/b", "Failed to autosave data\nError code: Cannot use 'a/b' as autosave file prefix\n"},
+        {"refused", "..", "Failed to autosave data\nError code: Cannot use '..' as autosave file prefix\n"},
+        {"blocker/sub", "p",
+         "Failed to autosave data\nError code: Cannot make path to 'blocker/sub' autosave directory\n"},
+    };
+    for (const Case& c : cases) {
+        buildSaving(c.dir, c.prefix);
+        EXPECT_EQ(add(1, 10, 0), 0) << c.prefix;
+        EXPECT_EQ(add(1, 10, 1), 0) << c.prefix;
+        EXPECT_EQ(page->messages, (QStringList{c.message, c.message})) << c.prefix;
+        EXPECT_TRUE(page->isModified());
+        EXPECT_EQ(page->sessionName(), "New Session");
+        EXPECT_EQ(plot()->traceStore().stored(), 2u) << "the acquisitions stay";
+        EXPECT_FALSE(QFileInfo::exists("refused"));
+        EXPECT_FALSE(QFileInfo::exists("a"));
+        TearDown();
+    }
+}
+
+TEST_F(PlotPageAutoSave, FailedWriteLeavesNoFile)
+{
+    buildSaving("full", "run");
+    ASSERT_TRUE(QDir().mkdir("full"));
+    const int code = inChildWithFileLimit(16, [this] {
+        std::vector<double> data = rampScan(1, 10);
+        int result = page->addData(data.data(), 1, 10, 1.0, 0) ? 1 : 0;
+        if (!page->isModified() || page->sessionName() != "New Session")
+            result |= 2;
+        if (page->messages.size() != 1 || !page->messages[0].startsWith("Failed to writeNative data\n"))
+            result |= 4;
+        return result;
+    });
+    EXPECT_EQ(code, 0) << "1: reported success, 2: flag or label changed, 4: wrong message";
+    EXPECT_EQ(QDir("full").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+} // namespace

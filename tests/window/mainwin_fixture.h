@@ -1,0 +1,223 @@
+// The real main window against the simulated unit: a reader of the window's
+// members, a catcher of its message boxes, and a fixture that builds the
+// window in the sandbox with the unit's bitstreams beside it.
+#pragma once
+
+#include "mainwin.h"
+#include "statustexts.h"
+#include "traceplot.h"
+#include "traceplotter.h"
+#include "tracestore.h"
+#include "usbmodule_control.h"
+#include "usbmodule_fpga_control.h"
+#include "usbmodule_stream_control.h"
+#include "usbmodule_ttl_control.h"
+#include "usbmodule_unit_control.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QThread>
+#include <QTimer>
+
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+// The window's members as the tests read them.
+class MainWinTestAccess {
+public:
+    static RaftonCntrl& cntrl(MainWin& w) { return w.cntrl; }
+    static Ui_MainWinClass& ui(MainWin& w) { return w.ui; }
+    static TransactionThread& thread(MainWin& w) { return *w.thread; }
+    static TracePlotter& plotter(MainWin& w) { return *w.tracePlotter; }
+    static bool scanning(const MainWin& w) { return w.scanning; }
+    static int scanCount(const MainWin& w) { return w.scanCount; }
+    static bool busy(const MainWin& w) { return w.busyPausing; }
+    static QLabel* stateLabel(MainWin& w) { return w.stateLabel; }
+    static QLabel* scanNoLabel(MainWin& w) { return w.scanNoLabel; }
+    static QLabel* memoryLabel(MainWin& w) { return w.memoryLabel; }
+    static QLabel* tscanLabel(MainWin& w) { return w.tscanLabel; }
+    static QLabel* connectionLabel(MainWin& w) { return w.connectionLabel; }
+    static QStringList header(const MainWin& w) { return {w.deviceName, w.date, w.softwareVersion, w.apiVersion}; }
+    static void setScanParameters(MainWin& w) { w.setScanParameters(); }
+    static void applyConnectLimits(MainWin& w) { w.applyConnectLimits(); }
+};
+
+// Notes and closes every message box the window shows while it lives, with
+// what the unit and the window were doing at that moment.
+class MessageCatcher {
+public:
+    struct Seen {
+        QString text;
+        bool unitSweeping;
+        bool windowScanning;
+    };
+    explicit MessageCatcher(std::function<bool()> windowScanning = [] { return false; })
+        : scanning(std::move(windowScanning))
+    {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                EXPECT_EQ(box->windowTitle(), QStringLiteral("Veltor System"));
+                seen.push_back({box->text(), usbsim::sweeping(), scanning()});
+                box->done(QMessageBox::Ok);
+            }
+        });
+        timer.start();
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Seen& s : seen)
+            out << s.text;
+        return out;
+    }
+    void clear() { seen.clear(); }
+
+    std::vector<Seen> seen;
+
+private:
+    std::function<bool()> scanning;
+    QTimer timer;
+};
+
+inline std::string readAll(const char* name)
+{
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline size_t occurrences(const std::string& text, const std::string& what)
+{
+    size_t count = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++count;
+    return count;
+}
+
+// Runs the event loop until `done` holds; false when it never did within a
+// bound far beyond any machine's need (a stall, not a slow machine).
+inline bool spinUntil(const std::function<bool()>& done, int boundMs = 120000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > boundMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+// The calibration record of a simulated unit: the default one, with other
+// hardware flags and voltage limits when asked.
+struct UnitRecord {
+    uint32_t hwFlags = 0; // 1 time-resolved range option, 2 second variant
+    // Channel limits as stored, controller channels a, b, c; empty: default.
+    std::vector<double> vRange;
+};
+
+inline void installRecord(const UnitRecord& unit)
+{
+    std::vector<uint8_t> record = usbsim::defaultCalibrationRecord();
+    for (int i = 0; i < 4; ++i)
+        record[28 + i] = uint8_t(unit.hwFlags >> (8 * i));
+    for (size_t k = 0; k < unit.vRange.size(); ++k)
+        std::memcpy(&record[40 + 8 * k], &unit.vRange[k], 8);
+    usbsim::setI2cMemory(usbsim::CALIBRATION_RECORD_ADDRESS, record);
+}
+
+class MainWinTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { Q_INIT_RESOURCE(veltor); }
+
+    void SetUp() override
+    {
+        usbsim::reset();
+        usbsim::setInstantPacing(true);
+        usbsim::setTtlLockReads(0);
+        for (const char* name : {"KV347.rbf", "KV358.rbf"}) {
+            std::ofstream out(name, std::ios::binary | std::ios::trunc);
+            out << "stand-in FPGA image " << name << '\n';
+        }
+    }
+    void TearDown() override
+    {
+        window.reset();
+        usbsim::clearFaults();
+        usbsim::setInstantPacing(true);
+    }
+
+    // A window with autosave and the auto-clear preference off, so the plot
+    // counts every acquisition of a session.
+    void build()
+    {
+        catcher = std::make_unique<MessageCatcher>([this] { return scanning(); });
+        window = std::make_unique<MainWin>();
+        window->show();
+        window->findChild<QCheckBox*>(QStringLiteral("autoSaveBox"))->setChecked(false);
+        window->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
+        // The manual layout: a scan start keeps the sweep the boxes hold.
+        ui().actionAdvanced->setChecked(true);
+    }
+    // Builds, connects and leaves a valid grid 2 sweep of `points` steps.
+    void buildConnected(int points = 30)
+    {
+        build();
+        ui().connectButton->click();
+        ASSERT_TRUE(cntrl().connected);
+        setSweep(0.0, double(points), 1.0);
+        catcher->clear();
+    }
+    void setSweep(double start, double end, double step)
+    {
+        ui().vaSweepEnButton->setChecked(true);
+        ui().vbSweepEnButton->setChecked(false);
+        ui().vcSweepEnButton->setChecked(false);
+        ui().vaStartSpin->setValue(start);
+        ui().vaEndSpin->setValue(end);
+        ui().vaStepSpin->setValue(step);
+    }
+    // The unit paced like real hardware and one read that lasts minutes:
+    // 4000 sweep points 40 ms apart. A stop ends it within one batch.
+    void makeReadsLong()
+    {
+        ui().nsdSpin->setValue(40000);
+        setSweep(0.0, 400.0, 0.1);
+        usbsim::setInstantPacing(false);
+    }
+
+    RaftonCntrl& cntrl() { return MainWinTestAccess::cntrl(*window); }
+    Ui_MainWinClass& ui() { return MainWinTestAccess::ui(*window); }
+    TransactionThread& thread() { return MainWinTestAccess::thread(*window); }
+    TracePlotter& plotter() { return MainWinTestAccess::plotter(*window); }
+    const TraceStore& store() { return plotter().tracePlot()->traceStore(); }
+    bool scanning() { return window && MainWinTestAccess::scanning(*window); }
+    int scanCount() { return MainWinTestAccess::scanCount(*window); }
+    unsigned acquisitions() { return plotter().avgCount(); }
+
+    size_t logMark = 0;
+    void markLog() { logMark = readAll("veltor.log").size(); }
+    std::string logSinceMark() { return readAll("veltor.log").substr(logMark); }
+
+    std::unique_ptr<MainWin> window;
+    std::unique_ptr<MessageCatcher> catcher;
+};

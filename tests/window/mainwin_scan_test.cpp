@@ -1,0 +1,260 @@
+// The scan loop of the real window against the simulated unit: runs that end
+// by their count or by Stop, the pause around a setting change, failures of
+// the read and of the start, and the DC bias.
+#include "mainwin_fixture.h"
+
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+
+#include <cmath>
+
+TEST_F(MainWinTest, CountedRunAddsExactlyItsAcquisitionsAndEndsByItself)
+{
+    buildConnected();
+    ui().runScanSpin->setValue(3);
+    ui().runScanButton->click();
+    ASSERT_TRUE(scanning());
+    EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Stop Scan"));
+    EXPECT_EQ(ui().actionScan->text(), QStringLiteral("Stop Scan"));
+    EXPECT_FALSE(ui().vaStartSpin_2->isEnabled());
+
+    ASSERT_TRUE(spinUntil([&] { return !scanning(); }));
+    // Whatever is still queued adds nothing more.
+    QApplication::processEvents();
+    EXPECT_EQ(acquisitions(), 3u);
+    EXPECT_EQ(scanCount(), 3);
+    EXPECT_FALSE(thread().isRunning());
+    EXPECT_FALSE(ui().runScanButton->isChecked());
+    EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
+    EXPECT_EQ(ui().actionScan->text(), QStringLiteral("Run Scans"));
+    for (QWidget* mirror : std::initializer_list<QWidget*>{ui().vaStartSpin_2, ui().vbStartSpin_2, ui().vcStartSpin_2,
+                                                           ui().vaStepSpin_2, ui().vaEndSpin_2})
+        EXPECT_TRUE(mirror->isEnabled()) << mirror->objectName().toStdString();
+    EXPECT_FALSE(usbsim::sweeping());
+    EXPECT_TRUE(catcher->seen.empty());
+
+    // The data set's header names the unit and this software.
+    const QStringList header = MainWinTestAccess::header(*window);
+    EXPECT_EQ(header[0], QStringLiteral("KV3-0412"));
+    EXPECT_FALSE(header[1].isEmpty());
+    EXPECT_EQ(header[2], QStringLiteral("2.5.1"));
+    EXPECT_EQ(header[3], QString::fromLatin1(RaftonCntrl::API_VERSION));
+}
+
+TEST_F(MainWinTest, CountedRunKeepsCountingAcrossASettingChange)
+{
+    buildConnected();
+    ui().runScanSpin->setValue(6);
+    ui().runScanButton->click();
+    ASSERT_TRUE(spinUntil([&] { return scanCount() >= 2; }));
+    ui().smplPerStepSpin->setValue(ui().smplPerStepSpin->value() + 8);
+    EXPECT_TRUE(scanning());
+    ASSERT_TRUE(spinUntil([&] { return !scanning(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(acquisitions(), 6u);
+    EXPECT_EQ(cntrl().iv_samples, unsigned(ui().smplPerStepSpin->value()));
+}
+
+TEST_F(MainWinTest, ContinuousRunStopsOnStopWithinOneRead)
+{
+    buildConnected();
+    ui().runScanSpin->setValue(0);
+    ui().runScanButton->click();
+    ASSERT_TRUE(spinUntil([&] { return acquisitions() >= 5; }));
+
+    const unsigned before = acquisitions();
+    ui().runScanButton->click();
+    // The stop has ended the read in flight; its result is dropped.
+    EXPECT_FALSE(scanning());
+    EXPECT_FALSE(thread().isRunning());
+    EXPECT_FALSE(usbsim::sweeping());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(acquisitions(), before);
+    EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
+    EXPECT_FALSE(ui().runScanButton->isChecked());
+    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+    EXPECT_TRUE(catcher->seen.empty());
+}
+
+TEST_F(MainWinTest, SettingChangedDuringAReadPausesAppliesAndResumes)
+{
+    buildConnected();
+    makeReadsLong();
+    ui().runScanSpin->setValue(0);
+    ui().runScanButton->click();
+    ASSERT_TRUE(scanning());
+    ASSERT_TRUE(thread().isRunning());
+    const quint64 interrupted = thread().generation();
+    usbsim::recordJournal(true);
+    const size_t blocksBefore = usbsim::packetsWritten().size();
+
+    ui().smplPerStepSpin->setValue(48);
+
+    // Stopped, set, started again: a new read runs and the one that was
+    // interrupted added nothing, now or later.
+    EXPECT_TRUE(scanning());
+    EXPECT_TRUE(thread().isRunning());
+    EXPECT_EQ(thread().generation(), interrupted + 1);
+    EXPECT_EQ(cntrl().iv_samples, 48u);
+    QApplication::processEvents();
+    EXPECT_EQ(acquisitions(), 0u);
+    EXPECT_EQ(scanCount(), 0);
+    const std::vector<usbsim::Packet> blocks = usbsim::packetsWritten();
+    ASSERT_GT(blocks.size(), blocksBefore);
+    bool stopped = false, restarted = false;
+    for (size_t i = blocksBefore; i < blocks.size(); ++i) {
+        const usbsim::UnitBlock b = usbsim::decodeBlock(blocks[i]);
+        if (!b.run)
+            stopped = true;
+        else if (stopped && b.sampleCount == 48)
+            restarted = true;
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(restarted);
+    EXPECT_TRUE(usbsim::sweeping());
+    EXPECT_TRUE(catcher->seen.empty());
+
+    ui().runScanButton->click();
+    EXPECT_FALSE(usbsim::sweeping());
+    EXPECT_EQ(acquisitions(), 0u);
+}
+
+TEST_F(MainWinTest, IdleVoltagesChangedDuringAScanAreSentOnlyAtTheStop)
+{
+    buildConnected();
+    ui().vaDefSpin->setValue(20.0);
+    const unsigned idleCode = usbsim::currentBlock().vaDef;
+    ui().vaDefSpin->setValue(5.0);
+    const unsigned newIdleCode = usbsim::currentBlock().vaDef;
+    ASSERT_NE(idleCode, newIdleCode);
+    ui().vaDefSpin->setValue(20.0);
+
+    makeReadsLong();
+    ui().runScanSpin->setValue(0);
+    ui().runScanButton->click();
+    ASSERT_TRUE(scanning());
+    usbsim::recordJournal(true);
+    const size_t blocks = usbsim::packetsWritten().size();
+    const unsigned duringScan = usbsim::currentBlock().vaDef;
+    ui().vaDefSpin->setValue(5.0);
+    EXPECT_EQ(usbsim::packetsWritten().size(), blocks);
+    EXPECT_EQ(usbsim::currentBlock().vaDef, duringScan);
+    EXPECT_TRUE(scanning());
+    // The mirror follows at once; only the unit waits.
+    EXPECT_EQ(ui().vaDefSpin_2->value(), 5.0);
+
+    ui().runScanButton->click();
+    EXPECT_EQ(usbsim::currentBlock().vaDef, newIdleCode);
+    EXPECT_FALSE(usbsim::currentBlock().run);
+}
+
+TEST_F(MainWinTest, FailedReadStopsTheUnitThenReportsItsCode)
+{
+    buildConnected();
+    ui().runScanSpin->setValue(0);
+    ui().runScanButton->click();
+    ASSERT_TRUE(spinUntil([&] { return acquisitions() >= 2; }));
+    usbsim::failAlways(usbsim::Op::ReadData);
+    ASSERT_TRUE(spinUntil([&] { return !catcher->seen.empty(); }));
+    usbsim::clearFaults();
+    QApplication::processEvents();
+
+    ASSERT_EQ(catcher->seen.size(), 1u) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
+    const MessageCatcher::Seen& message = catcher->seen.front();
+    const QString prefix = QStringLiteral("Failed to read measured data\nError Code: ");
+    ASSERT_TRUE(message.text.startsWith(prefix)) << message.text.toStdString();
+    bool isNumber = false;
+    const int code = message.text.mid(prefix.size()).toInt(&isNumber);
+    EXPECT_TRUE(isNumber);
+    EXPECT_LT(code, 0);
+    // Stopped before the box appeared: nothing sweeps behind it.
+    EXPECT_FALSE(message.unitSweeping);
+    EXPECT_FALSE(message.windowScanning);
+
+    EXPECT_FALSE(scanning());
+    EXPECT_FALSE(thread().isRunning());
+    EXPECT_FALSE(ui().runScanButton->isChecked());
+    EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
+    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+    EXPECT_FALSE(usbsim::sweeping());
+}
+
+TEST_F(MainWinTest, RefusedStartUnchecksRunAndKeepsTheHeader)
+{
+    buildConnected();
+    const QString idleText = ui().runScanButton->text();
+    usbsim::failAlways(usbsim::Op::WriteData);
+    ui().runScanButton->click();
+    usbsim::clearFaults();
+
+    EXPECT_EQ(catcher->texts(), (QStringList{QStringLiteral("Failed to set defaulf voltages\nError Code: 0"),
+                                             QStringLiteral("Failed to start new scan\nError Code: 0")}));
+    EXPECT_FALSE(scanning());
+    EXPECT_FALSE(thread().isRunning());
+    EXPECT_FALSE(ui().runScanButton->isChecked());
+    EXPECT_EQ(ui().runScanButton->text(), idleText);
+    EXPECT_TRUE(ui().vaStartSpin_2->isEnabled());
+    // No scan started, so the data set is not described as one.
+    for (const QString& field : MainWinTestAccess::header(*window))
+        EXPECT_TRUE(field.isEmpty());
+
+    // The button works again at once.
+    catcher->clear();
+    ui().runScanSpin->setValue(1);
+    ui().runScanButton->click();
+    ASSERT_TRUE(spinUntil([&] { return !scanning(); }));
+    EXPECT_EQ(acquisitions(), 1u);
+    EXPECT_TRUE(catcher->seen.empty());
+}
+
+TEST_F(MainWinTest, DcBiasShiftsOnlyTheVoltages)
+{
+    buildConnected();
+    // The voltage axis from the set voltages, the same in every
+    // acquisition: 0 V to 30 V in steps of about 1 V.
+    ui().mVoltageSwitchButton->setChecked(true);
+    ASSERT_FALSE(cntrl().vFromAdc);
+    ui().runScanSpin->setValue(1);
+    const auto acquire = [&](double bias) {
+        ui().dcBiasSpin->setValue(bias);
+        EXPECT_EQ(ui().dcBiasSpin->value(), bias);
+        ui().runScanButton->click();
+        EXPECT_TRUE(spinUntil([&] { return !scanning(); }));
+        const uint y = store().yLength();
+        return std::vector<double>(store().traces(0), store().traces(0) + 2 * y);
+    };
+    const std::vector<double> low = acquire(60.0);
+    const std::vector<double> high = acquire(75.0);
+    ASSERT_EQ(acquisitions(), 2u);
+    ASSERT_EQ(store().xLength(), 1u);
+    const size_t y = low.size() / 2;
+    ASSERT_EQ(high.size(), low.size());
+    ASSERT_GT(y, 20u);
+    // The sweep from 0 V, in steps of a whole number of DAC codes.
+    EXPECT_NEAR(low[0], 0.0 - 60.0, 0.2);
+    for (size_t j = 0; j < y; ++j) {
+        if (j + 1 < y) {
+            EXPECT_NEAR(low[j + 1] - low[j], 1.0, 0.1) << "point " << j;
+        }
+        EXPECT_NEAR(high[j], low[j] - 15.0, 1e-9) << "point " << j;
+        // Currents of the simulated sensor: microamperes.
+        EXPECT_LT(std::fabs(low[y + j]), 1e-4) << "point " << j;
+        EXPECT_LT(std::fabs(high[y + j]), 1e-4) << "point " << j;
+    }
+}
+
+TEST_F(MainWinTest, StatusBarIsLiveDuringAScan)
+{
+    buildConnected();
+    makeReadsLong();
+    ui().runScanSpin->setValue(0);
+    ui().runScanButton->click();
+    ASSERT_TRUE(scanning());
+    EXPECT_TRUE(MainWinTestAccess::stateLabel(*window)->text().startsWith(QStringLiteral("Scan Running...")));
+    EXPECT_EQ(MainWinTestAccess::scanNoLabel(*window)->text(), QStringLiteral("Scan No. 0"));
+    EXPECT_NE(MainWinTestAccess::memoryLabel(*window)->text(), statustext::MEMORY_UNKNOWN);
+    EXPECT_NE(MainWinTestAccess::tscanLabel(*window)->text(), statustext::TSCAN_UNKNOWN);
+    ui().runScanButton->click();
+    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+}

@@ -1,0 +1,237 @@
+// Settings files written completely or not at all: the groups of several
+// writers committed at once, the keys no writer sets kept, a failed write
+// that leaves the old file, and "Load Default Settings" replacing the
+// settings file by the defaults file.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include "defaultsfile.h"
+#include "dialog_settings_support.h"
+#include "settingsfile.h"
+#include "unwritable_dir.h"
+
+namespace {
+
+void writeBytes(const QString& name, const QByteArray& bytes)
+{
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+SettingsGroupWriter groupWriter(const char* group, const KeyValues& values)
+{
+    return [group, values](const QString& path) { writeGroup(path, group, values); };
+}
+
+// Files in `dir` other than the ones named.
+QStringList strayFiles(const QString& dir, const QStringList& expected)
+{
+    QStringList stray;
+    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
+        if (!expected.contains(name))
+            stray << name;
+    return stray;
+}
+
+const QByteArray kOldSettings = "[MainWin]\nvaStartSpin=7\n\n[Preferences]\nautoSave=false\n";
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(dir);
+        QDir(dir).removeRecursively();
+        QDir().mkpath(dir);
+    }
+    const QString dir = QStringLiteral("settings");
+    const QString target = QStringLiteral("settings/veltor.ini");
+};
+
+TEST_F(SettingsFileTest, EveryWritersGroupLandsInOneFileAndUnwrittenKeysStay)
+{
+    writeBytes(target, "[MainWin]\nvaStartSpin=7\nretiredKey=1\n\n[Foreign]\nkept=yes\n");
+    const QString error = writeSettingsFile(
+        target, {groupWriter("MainWin", {{"vaStartSpin", 12.5}}), groupWriter("Preferences", {{"autoSave", true}}),
+                 groupWriter("TracePlotter", {{"dispMode", 2}}), groupWriter("GraphDialog", {{"derMethod", 3}}),
+                 groupWriter("ExportOptions", {{"delimiter", QStringLiteral(";")}})});
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+
+    QSettings written(target, QSettings::IniFormat);
+    EXPECT_EQ(written.value("MainWin/vaStartSpin").toDouble(), 12.5);
+    EXPECT_EQ(written.value("MainWin/retiredKey").toInt(), 1);
+    EXPECT_EQ(written.value("Foreign/kept").toString(), QStringLiteral("yes"));
+    EXPECT_TRUE(written.value("Preferences/autoSave").toBool());
+    EXPECT_EQ(written.value("TracePlotter/dispMode").toInt(), 2);
+    EXPECT_EQ(written.value("GraphDialog/derMethod").toInt(), 3);
+    EXPECT_EQ(written.value("ExportOptions/delimiter").toString(), QStringLiteral(";"));
+    EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
+}
+
+TEST_F(SettingsFileTest, AWriteIntoAReadOnlyDirectoryLeavesTheOldFileAndSaysWhy)
+{
+    writeBytes(target, kOldSettings);
+    QString error;
+    {
+        UnwritableDir guard(dir);
+        ASSERT_TRUE(guard.holds());
+        error = writeSettingsFile(target, {groupWriter("MainWin", {{"vaStartSpin", 12.5}})});
+    }
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QDir(dir).absolutePath())) << error.toStdString();
+    EXPECT_EQ(fileBytes(target), kOldSettings);
+    EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
+}
+
+TEST_F(SettingsFileTest, AGroupThatCouldNotBeWrittenOutFailsTheStagedFile)
+{
+    StagedSettingsFile staged(dir);
+    ASSERT_TRUE(staged.isOpen());
+    std::unique_ptr<UnwritableDir> guard;
+    // The directory turns read-only while the writers run: the writer's own
+    // settings object cannot write its group out, and nothing says so but
+    // the staged file's check.
+    const bool written = staged.write({groupWriter("MainWin", {{"vaStartSpin", 1.0}}), [&](const QString& path) {
+                                           guard = std::make_unique<UnwritableDir>(dir);
+                                           writeGroup(path, "Preferences", {{"autoSave", true}});
+                                       }});
+    ASSERT_TRUE(guard && guard->holds());
+    guard.reset();
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(staged.errorString().contains(staged.path())) << staged.errorString().toStdString();
+}
+
+TEST_F(SettingsFileTest, AStagedFileGivesTheIniPartOfADataFile)
+{
+    // A data file is emptied before each save: nothing of an old one stays.
+    writeBytes(QStringLiteral("settings/scan.vdf"), "[Stale]\nkey=1\n");
+    StagedSettingsFile staged(dir);
+    ASSERT_TRUE(staged.isOpen()) << staged.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo(staged.path()).isAbsolute());
+    EXPECT_EQ(QFileInfo(staged.path()).absolutePath(), QDir(dir).absolutePath());
+    ASSERT_TRUE(staged.write({groupWriter("Header", {{"deviceName", QStringLiteral("VCU-7")}}),
+                              groupWriter("MainWin", {{"runScanSpin", 3}})}));
+    QByteArray bytes;
+    ASSERT_TRUE(staged.readBytes(bytes)) << staged.errorString().toStdString();
+
+    writeBytes(QStringLiteral("copy.ini"), bytes);
+    QSettings parsed(QStringLiteral("copy.ini"), QSettings::IniFormat);
+    EXPECT_EQ(parsed.status(), QSettings::NoError);
+    EXPECT_EQ(parsed.childGroups(), QStringList({QStringLiteral("Header"), QStringLiteral("MainWin")}));
+    EXPECT_EQ(parsed.value("Header/deviceName").toString(), QStringLiteral("VCU-7"));
+    EXPECT_EQ(parsed.value("MainWin/runScanSpin").toInt(), 3);
+
+    const QString stagedPath = staged.path();
+    ASSERT_TRUE(staged.commitTo(QStringLiteral("settings/scan.vdf")));
+    EXPECT_EQ(fileBytes(QStringLiteral("settings/scan.vdf")), bytes);
+    EXPECT_TRUE(QFile::exists(stagedPath));
+}
+
+TEST_F(SettingsFileTest, TheStagedFileGoesWithItsObject)
+{
+    QString stagedPath;
+    {
+        StagedSettingsFile staged(dir);
+        ASSERT_TRUE(staged.write({groupWriter("MainWin", {{"runScanSpin", 3}})}));
+        stagedPath = staged.path();
+        EXPECT_TRUE(QFile::exists(stagedPath));
+    }
+    EXPECT_FALSE(QFile::exists(stagedPath));
+    EXPECT_EQ(strayFiles(dir, {}), QStringList());
+}
+
+TEST_F(SettingsFileTest, NoStagedFileInAReadOnlyDirectory)
+{
+    UnwritableDir guard(dir);
+    ASSERT_TRUE(guard.holds());
+    StagedSettingsFile staged(dir);
+    EXPECT_FALSE(staged.isOpen());
+    EXPECT_FALSE(staged.write({groupWriter("MainWin", {{"runScanSpin", 3}})}));
+    EXPECT_TRUE(staged.errorString().contains(QDir(dir).absolutePath())) << staged.errorString().toStdString();
+}
+
+// "Load Default Settings" in the working directory, where the program keeps
+// both files.
+class LoadDefaultsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = QDir::currentPath();
+        QDir(QStringLiteral("work")).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral("work")));
+        ASSERT_TRUE(QDir::setCurrent(QStringLiteral("work")));
+    }
+    void TearDown() override { QDir::setCurrent(home); }
+
+    DefaultsLoad load()
+    {
+        return replaceSettingsByDefaults(QStringLiteral("veltor.ini"), QStringLiteral("veltor.defconf"));
+    }
+
+    QString home;
+    const QByteArray defaults = "[MainWin]\nvaStartSpin=0\n";
+};
+
+TEST_F(LoadDefaultsTest, TheDefaultsReplaceTheSettingsFile)
+{
+    for (const bool settingsExisted : {true, false}) {
+        SCOPED_TRACE(settingsExisted ? "over an old settings file" : "without a settings file");
+        QFile::remove(QStringLiteral("veltor.ini"));
+        if (settingsExisted)
+            writeBytes(QStringLiteral("veltor.ini"), kOldSettings);
+        writeBytes(QStringLiteral("veltor.defconf"), defaults);
+        const DefaultsLoad result = load();
+        EXPECT_TRUE(result.loaded);
+        EXPECT_TRUE(result.message.isEmpty());
+        EXPECT_EQ(fileBytes(QStringLiteral("veltor.ini")), defaults);
+        EXPECT_EQ(fileBytes(QStringLiteral("veltor.defconf")), defaults);
+        EXPECT_EQ(strayFiles(QStringLiteral("."), {QStringLiteral("veltor.ini"), QStringLiteral("veltor.defconf")}),
+                  QStringList());
+    }
+}
+
+TEST_F(LoadDefaultsTest, WithoutTheDefaultsFileNothingChanges)
+{
+    writeBytes(QStringLiteral("veltor.ini"), kOldSettings);
+    const DefaultsLoad result = load();
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(result.message, QStringLiteral("Failed to find default configuration file 'veltor.defconf'"));
+    EXPECT_FALSE(result.detail.isEmpty());
+    EXPECT_EQ(fileBytes(QStringLiteral("veltor.ini")), kOldSettings);
+}
+
+TEST_F(LoadDefaultsTest, ASettingsFileThatCannotBeReplacedStaysAsItWas)
+{
+    writeBytes(QStringLiteral("veltor.defconf"), defaults);
+    writeBytes(QStringLiteral("veltor.ini"), kOldSettings);
+    DefaultsLoad result;
+    {
+        UnwritableDir guard(QStringLiteral("."));
+        ASSERT_TRUE(guard.holds());
+        result = load();
+    }
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(result.message, QStringLiteral("Failed to remove existing configuration file 'veltor.ini'"));
+    EXPECT_TRUE(result.detail.contains(QStringLiteral("veltor.ini"))) << result.detail.toStdString();
+    EXPECT_EQ(fileBytes(QStringLiteral("veltor.ini")), kOldSettings);
+}
+
+TEST_F(LoadDefaultsTest, ACopyThatCannotBeMadeLeavesNoSettingsFile)
+{
+    writeBytes(QStringLiteral("veltor.defconf"), defaults);
+    DefaultsLoad result;
+    {
+        UnwritableDir guard(QStringLiteral("."));
+        ASSERT_TRUE(guard.holds());
+        result = load();
+    }
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(result.message,
+              QStringLiteral("Failed to copy default configuration file 'veltor.defconf' in 'veltor.ini'"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("veltor.ini")));
+}
+
+} // namespace
