@@ -22,10 +22,10 @@ std::string run(Formatter format, double v)
     return std::string(buf, format(buf, v));
 }
 
-std::string printfC(const char* spec, double v)
+std::string printfC(const char* conversion, double v)
 {
     char buf[400];
-    std::snprintf(buf, sizeof buf, spec, v);
+    std::snprintf(buf, sizeof buf, conversion, v);
     return buf;
 }
 
