@@ -73,6 +73,7 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
         (*timer)->setInterval(1000);
         (*timer)->setSingleShot(true);
     }
+    setupConsole();
 
     ui.fluxIonConstant->setValidator(new QDoubleValidator(0, 1000000000000.0, 9, this));
     ui.fluxIonConstant_2->setValidator(new QDoubleValidator(0, 1000000000000.0, 9, this));
@@ -102,7 +103,8 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     pushControllerSettings();
     settingsPushReady = true;
 
-    QTimer::singleShot(10, this, &MainWin::updateConsoleEdit);
+    // The console's first look at the log, once the window is up.
+    consoleTimer->start(10);
 }
 
 MainWin::~MainWin()
@@ -209,7 +211,13 @@ void MainWin::makeConnections()
     const auto copyDouble = [](Spin* from, Spin* to) { to->setValue(from->value()); };
     const auto copyInt = [](IntSpin* from, IntSpin* to) { to->setValue(from->value()); };
     const auto copyIndex = [](QComboBox* from, QComboBox* to) { to->setCurrentIndex(from->currentIndex()); };
-    const auto copyText = [](QLineEdit* from, QLineEdit* to) { to->setText(from->text()); };
+    // A line edit given its own text again puts the cursor at the end: the
+    // copy follows only a different text, so the field being typed in keeps
+    // its cursor.
+    const auto copyText = [](QLineEdit* from, QLineEdit* to) {
+        if (to->text() != from->text())
+            to->setText(from->text());
+    };
     mirror(ui.vbStartSpin, ui.vbStartSpin_2, spinChanged, copyDouble, false);
     mirror(ui.vcStartSpin, ui.vcStartSpin_2, spinChanged, copyDouble, false);
     mirror(ui.vaStartSpin, ui.vaStartSpin_2, spinChanged, copyDouble, false);

@@ -6,8 +6,11 @@
 // scan loop (mainwinscan.cpp), the controller settings (mainwincontroller.cpp),
 // connecting (mainwinconnect.cpp), the status bar (mainwinstatus.cpp), the
 // settings store (mainwinsettingsslots.cpp), data sets and the close
-// (mainwinfiles.cpp) and the export command (mainwinexport.cpp).
+// (mainwinfiles.cpp), the export command (mainwinexport.cpp), layouts and
+// modes (mainwinlayout.cpp), help and about (mainwinhelp.cpp), the console
+// page (mainwinconsole.cpp) and the flux display (mainwinflux.cpp).
 
+#include <QByteArray>
 #include <QMainWindow>
 #include <QString>
 
@@ -113,10 +116,14 @@ protected:
     Ui_MainWinClass ui;
     QAction* actionAdvancedMode = nullptr;
     QAction* actionProficientControls = nullptr;
-    int consoleLogSize = 0;
+    // Log bytes the console shows; -1 while it shows no log.
+    qint64 consoleLogSize = 0;
     int scanCount = 0;
     QTimer* statusTimer = nullptr;
     QTimer* progressTimer = nullptr;
+    // The console's one polling timer: single-shot, re-armed by each visible
+    // update, so showing the page again never starts a second chain.
+    QTimer* consoleTimer = nullptr;
     QLabel* stateLabel = nullptr;
     QLabel* scanNoLabel = nullptr;
     QLabel* memoryLabel = nullptr;
@@ -186,6 +193,18 @@ private:
     void applySweepSwitchView();
     void sendSweep();
     void readSettlingDelaysBack();
+
+    // layouts and the console
+    int checkedRangeButton() const;
+    // Creates consoleTimer and keeps a console scrolled to its end there.
+    void setupConsole();
+    void followConsoleIfShown();
+    // The last bytes of the log the console shows, to tell a grown log
+    // from one replaced by a longer file.
+    QByteArray consoleLogTail;
+    // The console was at the log's end at its last update: new lines and
+    // a resized page keep it there.
+    bool consoleAtEnd = true;
 
     // connection
     void applyConnectLimits();

@@ -1,0 +1,121 @@
+// The results box shows the plot's ion flux density; the flux-ion constant
+// field (and its copy in the reduced bottom frame) passes a complete number
+// to the plot.
+#include "mainwin_under_test.h"
+
+#include "traceplotter.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class MainWinFluxTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { initWindowResources(); }
+
+    void SetUp() override
+    {
+        window = std::make_unique<MainWinUnderTest>();
+        window->show();
+    }
+
+    // One time-averaged acquisition: a retarding sweep over 0..49 V with the
+    // collector current rising in a step at 25 V, as ions of that energy
+    // stop arriving.
+    void addAcquisition()
+    {
+        const unsigned n = 50;
+        std::vector<double> data(2 * n);
+        for (unsigned j = 0; j < n; ++j) {
+            data[j] = j;
+            data[n + j] = -1e-6 / (1.0 + std::exp((j - 25.0) / 3.0));
+        }
+        window->tracePlotter->addData(data.data(), 1, n, 1.0, 0);
+    }
+
+    std::unique_ptr<MainWinUnderTest> window;
+};
+
+TEST_F(MainWinFluxTest, TheFluxShowsInThreeSignificantDigits)
+{
+    // Until the plot reports, the form's text stays.
+    EXPECT_EQ(window->ui.ionFluxEdit->text(), QStringLiteral("- [mA/m2]"));
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.0, "0[A/m2]"},
+        {1234.5, "1.23e+03[A/m2]"},
+        {0.5, "0.5[A/m2]"},
+        {12.345, "12.3[A/m2]"},
+        {-2.5e-5, "-2.5e-05[A/m2]"},
+        {inf, "inf[A/m2]"},
+        {-inf, "-inf[A/m2]"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan[A/m2]"},
+    };
+    for (const auto& c : cases) {
+        emit window->tracePlotter->ionFluxDensityChanged(c.value);
+        EXPECT_EQ(window->ui.ionFluxEdit->text(), QString::fromLatin1(c.text)) << c.value;
+    }
+}
+
+TEST_F(MainWinFluxTest, OnlyACompleteNumberReachesThePlot)
+{
+    QSignalSpy flux(window->tracePlotter, &TracePlotter::ionFluxDensityChanged);
+    QLineEdit* field = window->ui.fluxIonConstant;
+    field->setText(QStringLiteral("2"));
+    addAcquisition();
+    ASSERT_FALSE(flux.isEmpty());
+    const double atTwo = flux.takeLast().at(0).toDouble();
+    ASSERT_NE(atTwo, 0.0);
+    EXPECT_EQ(window->ui.ionFluxEdit->text(), QStringLiteral("%1[A/m2]").arg(atTwo, 0, 'g', 3));
+
+    // Typed on from "2" to "2e-3": the intermediate texts change nothing.
+    field->setFocus();
+    field->setCursorPosition(1);
+    flux.clear();
+    QTest::keyClick(field, Qt::Key_E);
+    QTest::keyClick(field, Qt::Key_Minus);
+    EXPECT_EQ(field->text(), QStringLiteral("2e-"));
+    EXPECT_TRUE(flux.isEmpty()) << "an incomplete number reached the plot";
+    QTest::keyClick(field, Qt::Key_3);
+    ASSERT_EQ(flux.size(), 1);
+    EXPECT_DOUBLE_EQ(flux.takeLast().at(0).toDouble(), atTwo * 1e-3);
+
+    field->clear();
+    EXPECT_TRUE(flux.isEmpty());
+    // The copy in the reduced bottom frame drives the same constant.
+    window->ui.fluxIonConstant_2->setText(QStringLiteral("4"));
+    EXPECT_EQ(field->text(), QStringLiteral("4"));
+    ASSERT_EQ(flux.size(), 1);
+    EXPECT_DOUBLE_EQ(flux.takeLast().at(0).toDouble(), atTwo * 2);
+}
+
+TEST_F(MainWinFluxTest, TheTwoConstantFieldsMirrorWithoutMovingTheCursor)
+{
+    QLineEdit* fields[2] = {window->ui.fluxIonConstant, window->ui.fluxIonConstant_2};
+    for (int typedIn : {0, 1}) {
+        SCOPED_TRACE(typedIn == 0 ? "main field" : "copy");
+        QLineEdit* typed = fields[typedIn];
+        QLineEdit* other = fields[1 - typedIn];
+        typed->setText(QStringLiteral("12345"));
+        EXPECT_EQ(other->text(), QStringLiteral("12345"));
+        typed->setFocus();
+        typed->setCursorPosition(2);
+        QTest::keyClick(typed, Qt::Key_9);
+        QTest::keyClick(typed, Qt::Key_8);
+        EXPECT_EQ(typed->text(), QStringLiteral("1298345"));
+        EXPECT_EQ(typed->cursorPosition(), 4);
+        EXPECT_EQ(other->text(), QStringLiteral("1298345"));
+    }
+}
+
+} // namespace
