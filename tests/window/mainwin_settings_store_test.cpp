@@ -21,8 +21,10 @@ using StateMap = std::map<std::string, QString>;
 // Gives the control of every key (every data-file key when `dataFileOnly`)
 // a state other than the default; `fraction` places the spin boxes' values
 // inside their ranges, so two fractions give two different sets. The
-// automatic settling delays go last: from then on the delay boxes show the
-// controller's values.
+// measuring range and the voltage channel stay within what the plain state
+// (proficient controls off, as at every start) allows: the window re-applies
+// that state after each read. The automatic settling delays go last: from
+// then on the delay boxes show the controller's values.
 void changeEveryControl(Ui_MainWinClass& ui, double fraction, bool dataFileOnly)
 {
     using mainwinsettings::Kind;
@@ -44,6 +46,8 @@ void changeEveryControl(Ui_MainWinClass& ui, double fraction, bool dataFileOnly)
             auto* button = static_cast<QAbstractButton*>(object);
             if (button == ui.bottomStButton_1 || button == ui.bottomStButton_2 || button == ui.bottomStButton_3)
                 (fraction < 0.5 ? ui.bottomStButton_3 : ui.bottomStButton_2)->setChecked(true);
+            else if (button == ui.mVoltageSwitchButton)
+                button->setChecked(true);
             else
                 button->setChecked(!key.defaultValue.toBool() == (fraction < 0.5));
             break;
@@ -67,7 +71,7 @@ void changeEveryControl(Ui_MainWinClass& ui, double fraction, bool dataFileOnly)
             static_cast<QLineEdit*>(object)->setText(QString::number(2.5e6 * (1 + fraction), 'E', 4));
             break;
         case Kind::MeasuringRange:
-            (fraction < 0.5 ? ui.mRangeButton_2 : ui.mRangeButton_1)->setChecked(true);
+            (fraction < 0.5 ? ui.mRangeButton_1 : ui.mRangeButton_0)->setChecked(true);
             break;
         default:
             break;
@@ -165,6 +169,20 @@ TEST_F(MainWinSettingsStoreTest, ADataFileBringsBackTheAcquisitionControlsAndThe
     // The running program's versions are written, not the header's.
     EXPECT_EQ(win->header(), QStringList({"VCU-0042", "Tue December 15 2026 10:11:12", SOFTWARE_VERSION,
                                           RaftonCntrl::API_VERSION}));
+    EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+}
+
+TEST_F(MainWinSettingsStoreTest, ThePlainStateIsReappliedToRestoredRangeAndVoltageChannel)
+{
+    // Stored by a session with the proficient controls on; every start is in
+    // the plain state, which allows neither the high range nor the measured
+    // voltage channel.
+    ModalScript script;
+    ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), "[MainWin]\nmeasuringRange=2\nmVoltageSwitchButton=false\n"));
+    auto win = makeWindow();
+    EXPECT_TRUE(win->form().mRangeButton_1->isChecked());
+    EXPECT_TRUE(win->form().mVoltageSwitchButton->isChecked());
+    EXPECT_FALSE(win->form().mVoltageSwitchWidget->isVisibleTo(win.get()));
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
 
