@@ -15,6 +15,8 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextEdit>
 
@@ -385,7 +387,7 @@ TEST_F(MainWinFormTest, SizesAndFonts)
     // Widgets the form makes wider than the design so that their texts fit
     // the desktop's fonts; their sizes stay fixed or bounded.
     const std::set<std::string> grownForFonts = {
-        "syncScanEnButton", "runScanSpin", "syncResSpin", "syncAcqStartSpin", "syncAcqEndSpin",
+        "connectButton", "syncScanEnButton", "runScanSpin", "syncResSpin", "syncAcqStartSpin", "syncAcqEndSpin",
         "syncDelaySpin", "trmAvgEnButton", "mVoltageSwitchButton", "rightFrame", "groupBox_2",
         "groupBox_3", "groupBox_4", "groupBox_5", "groupBox_6"};
     enum Kind { Fixed, AtLeast, AtMost };
@@ -439,6 +441,14 @@ TEST_F(MainWinFormTest, SizesAndFonts)
             EXPECT_GE(widget->minimumWidth(), 100) << widget->objectName().toStdString();
         }
     }
+    // The connect button's longer text, shown while connected, fits inside
+    // the button's frame.
+    QStyleOptionButton connectOption;
+    connectOption.initFrom(ui.connectButton);
+    connectOption.rect = QRect(0, 0, ui.connectButton->minimumWidth(), ui.connectButton->minimumHeight());
+    EXPECT_GE(ui.connectButton->style()->subElementRect(QStyle::SE_PushButtonContents, &connectOption, ui.connectButton)
+                  .width(),
+              ui.connectButton->fontMetrics().horizontalAdvance(QStringLiteral("Disconnect VCU")));
     for (const QWidget* widget : {static_cast<QWidget*>(ui.updateScanButton), static_cast<QWidget*>(ui.connectButton),
                                   static_cast<QWidget*>(ui.syncScanEnButton),
                                   static_cast<QWidget*>(ui.syncEdgeSelectionButton),
