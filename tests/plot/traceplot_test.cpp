@@ -1,5 +1,6 @@
 #include "traceplot.h"
 
+#include <QFile>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -31,6 +32,15 @@ std::vector<double> rampFrames(unsigned x, unsigned y)
     return data;
 }
 
+// Each plot's graph dialog reads the settings file when built and writes it
+// when destroyed, so every test starts without one: points left out by an
+// earlier test would otherwise reach the next plot.
+class TracePlotStore : public ::testing::Test
+{
+protected:
+    void SetUp() override { QFile::remove(QStringLiteral("veltor.ini")); }
+};
+
 std::vector<double> values(const QSignalSpy& spy)
 {
     std::vector<double> v;
@@ -39,7 +49,7 @@ std::vector<double> values(const QSignalSpy& spy)
     return v;
 }
 
-TEST(TracePlot, FluxSignalFollowsDataFrameAndConstant)
+TEST_F(TracePlotStore, FluxSignalFollowsDataFrameAndConstant)
 {
     QuietTracePlot plot;
     QSignalSpy spy(&plot, &TracePlot::ionFluxDensityChanged);
@@ -83,7 +93,7 @@ TEST(TracePlot, FluxSignalFollowsDataFrameAndConstant)
     EXPECT_EQ(spy.count(), 0) << "nothing stored after clearing";
 }
 
-TEST(TracePlot, GetDataHandsOutTheStoresArrays)
+TEST_F(TracePlotStore, GetDataHandsOutTheStoresArrays)
 {
     QuietTracePlot plot;
     plot.setAvgEnv(0);
@@ -128,7 +138,7 @@ TEST(TracePlot, GetDataHandsOutTheStoresArrays)
     EXPECT_EQ(plot.avgCount(), 17u);
 }
 
-TEST(TracePlot, AllocationFailureIsReportedAndRefused)
+TEST_F(TracePlotStore, AllocationFailureIsReportedAndRefused)
 {
     QuietTracePlot plot;
     QSignalSpy spy(&plot, &TracePlot::ionFluxDensityChanged);
@@ -145,7 +155,7 @@ TEST(TracePlot, AllocationFailureIsReportedAndRefused)
     EXPECT_EQ(plot.addData(small.data(), 1, 4), 1);
 }
 
-TEST(TracePlot, DerivativeMethodAppliesToEverythingStored)
+TEST_F(TracePlotStore, DerivativeMethodAppliesToEverythingStored)
 {
     QuietTracePlot plot;
     plot.setAvgEnv(0);
