@@ -134,4 +134,40 @@ TEST_F(MainWinExportTest, AFailedExportKeepsTheEarlierFileAndSaysWhy)
     EXPECT_EQ(win->plotter().exportDirName, name);
 }
 
+// The File menu's Print submenu starts the plot page's outputs.
+TEST_F(MainWinExportTest, PrintMenuEntriesWriteThePlot)
+{
+    struct Case {
+        const char* entry;
+        const char* file;
+        const char* caption;
+        QByteArray starts;
+    };
+    const Case cases[] = {
+        {"actionTo_PDF_2", "menu-plot.pdf", "PDF Export File Name", "%PDF"},
+        {"actionTo_SVG_2", "menu-plot.svg", "SVG Export File Name", "<?xml"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString name = QDir::current().absoluteFilePath(QString::fromLatin1(c.file));
+        ModalScript script;
+        script.chooseFile(name);
+        QAction* entry = win->findChild<QAction*>(QString::fromLatin1(c.entry));
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+        EXPECT_EQ(script.stepsLeft(), 0u);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_TRUE(script.seen[0].endsWith(QLatin1String(c.caption))) << script.seen[0].toStdString();
+        EXPECT_TRUE(readAll(name).startsWith(c.starts));
+    }
+
+    // The printer entry opens the print dialog; cancelled, nothing prints.
+    ModalScript script;
+    script.cancel();
+    win->form().actionTo_Printer_2->trigger();
+    EXPECT_EQ(script.stepsLeft(), 0u);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_TRUE(script.seen[0].startsWith(QLatin1String("QPrintDialog"))) << script.seen[0].toStdString();
+}
+
 } // namespace

@@ -10,9 +10,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QTranslator>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,6 +176,36 @@ TEST_F(MainWinFormTest, MenusInOrderWithTheirSeparators)
     for (QAction* action : {ui.actionTo_Printer_2, ui.actionTo_PDF_2, ui.actionTo_SVG_2})
         EXPECT_EQ(action->associatedWidgets(), QList<QWidget*>({ui.menuPrint}))
             << action->objectName().toStdString();
+}
+
+TEST_F(MainWinFormTest, PrintMenuEntriesTriggerTheirTwins)
+{
+    const std::pair<QAction*, QAction*> twins[] = {
+        {ui.actionTo_Printer_2, ui.actionTo_Printer},
+        {ui.actionTo_PDF_2, ui.actionTo_PDF},
+        {ui.actionTo_SVG_2, ui.actionTo_SVG},
+    };
+    std::vector<std::unique_ptr<QSignalSpy>> outputs;
+    std::vector<std::unique_ptr<QSignalSpy>> entries;
+    for (const auto& [entry, twin] : twins) {
+        outputs.push_back(std::make_unique<QSignalSpy>(twin, &QAction::triggered));
+        entries.push_back(std::make_unique<QSignalSpy>(entry, &QAction::triggered));
+    }
+    for (std::size_t chosen = 0; chosen < std::size(twins); ++chosen) {
+        SCOPED_TRACE(twins[chosen].first->objectName().toStdString());
+        twins[chosen].first->trigger();
+        for (std::size_t i = 0; i < std::size(twins); ++i)
+            EXPECT_EQ(outputs[i]->count(), i <= chosen ? 1 : 0) << twins[i].second->objectName().toStdString();
+    }
+    // The outputs' own actions do not start their menu entries.
+    for (auto& spy : entries)
+        spy->clear();
+    for (const auto& [entry, twin] : twins)
+        twin->trigger();
+    for (std::size_t i = 0; i < std::size(twins); ++i) {
+        EXPECT_EQ(entries[i]->count(), 0);
+        EXPECT_EQ(outputs[i]->count(), 2);
+    }
 }
 
 TEST_F(MainWinFormTest, GroupBoxTitles)

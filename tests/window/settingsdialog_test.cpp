@@ -10,10 +10,17 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTabWidget>
 #include <QToolButton>
+#include <QTranslator>
+
+#include <map>
+#include <set>
+#include <string>
 
 #include "autosaveprefix.h"
 #include "dialog_settings_support.h"
+#include "mainwin_form_fixture.h"
 #include "settingsdialog.h"
 
 namespace {
@@ -300,4 +307,110 @@ TEST_F(SettingsDialogTest, PrefixFieldRefusesSeparatorsWhetherTypedPastedOrStore
     writeGroup("veltor.ini", kGroup, {{"autoSaveFilePrefix", "..run"}});
     SettingsDialog restored(nullptr);
     EXPECT_EQ(restored.autoSaveFilePrefix(), "..run");
+}
+
+namespace {
+
+// Notes every text the form translates under its context.
+class ContextRecorder : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char*, int) const override
+    {
+        sources[context].insert(QString::fromUtf8(sourceText));
+        return QString();
+    }
+    bool isEmpty() const override { return false; }
+
+    mutable std::map<std::string, std::set<QString>> sources;
+};
+
+} // namespace
+
+TEST(SettingsDialogFormTest, WidgetTreeTextsAndInitialStates)
+{
+    Q_INIT_RESOURCE(veltor);
+    ContextRecorder recorder;
+    QCoreApplication::installTranslator(&recorder);
+    QDialog dialog;
+    Ui_SettingsDialogClass form;
+    form.setupUi(&dialog);
+    QCoreApplication::removeTranslator(&recorder);
+
+    EXPECT_EQ(dialog.objectName(), "SettingsDialogClass");
+    EXPECT_EQ(dialog.size(), QSize(347, 477));
+    EXPECT_EQ(dialog.windowTitle(), "Preferences");
+    EXPECT_FALSE(dialog.windowIcon().isNull());
+
+    struct Box {
+        const char* name;
+        const char* layout;
+        int spacing;
+    };
+    const Box boxes[] = {
+        {"SettingsDialogClass", "col[tabWidget row[hstretch buttonLoadDefSett] row[hstretch buttonClose]]", 6},
+        {"tab_1", "col[autoSaveGBox scanOptionsBox vstretch]", 6},
+        {"autoSaveGBox", "grid[autoSaveBox dirLabel dirEdit dirButton fileLabel fileEdit]", 6},
+        {"scanOptionsBox", "col[autoClearData]", 6},
+        {"tab_2", "col[groupBox vstretch]", 6},
+        {"groupBox", "col[logSeparateFileButton logOneFileButton]", 6},
+    };
+    for (const Box& row : boxes) {
+        SCOPED_TRACE(row.name);
+        QWidget* widget = row.name == std::string("SettingsDialogClass") ? &dialog : child<QWidget>(dialog, row.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(describeLayout(widget->layout()).toStdString(), row.layout);
+        EXPECT_EQ(widget->layout()->spacing(), row.spacing);
+        EXPECT_EQ(widget->layout()->contentsMargins(), QMargins(11, 11, 11, 11));
+    }
+    auto* grid = qobject_cast<QGridLayout*>(form.autoSaveGBox->layout());
+    ASSERT_NE(grid, nullptr);
+    const std::pair<QWidget*, std::pair<int, int>> cells[] = {
+        {form.autoSaveBox, {0, 0}}, {form.dirLabel, {1, 0}},  {form.dirEdit, {1, 1}},
+        {form.dirButton, {1, 2}},   {form.fileLabel, {2, 0}}, {form.fileEdit, {2, 1}},
+    };
+    for (const auto& [widget, cell] : cells) {
+        int row = -1, column = -1, rows = 0, columns = 0;
+        grid->getItemPosition(grid->indexOf(widget), &row, &column, &rows, &columns);
+        EXPECT_EQ(std::make_pair(row, column), cell) << widget->objectName().toStdString();
+    }
+
+    EXPECT_EQ(form.tabWidget->currentIndex(), 0);
+    ASSERT_EQ(form.tabWidget->count(), 2);
+    EXPECT_EQ(form.tabWidget->widget(0), form.tab_1);
+    EXPECT_EQ(form.tabWidget->tabText(0), "General");
+    EXPECT_EQ(form.tabWidget->widget(1), form.tab_2);
+    EXPECT_EQ(form.tabWidget->tabText(1), "Advanced");
+
+    EXPECT_EQ(form.autoSaveGBox->title(), "Auto Save");
+    EXPECT_EQ(form.scanOptionsBox->title(), "Scan Options");
+    EXPECT_EQ(form.groupBox->title(), "Veltor Message Logger");
+    EXPECT_EQ(form.groupBox->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignLeft);
+
+    const std::pair<QAbstractButton*, const char*> buttons[] = {
+        {form.autoSaveBox, "Auto save"},
+        {form.dirButton, "..."},
+        {form.autoClearData, "Clear Data before starting new scan"},
+        {form.logSeparateFileButton, "Log each session in separate file"},
+        {form.logOneFileButton, "Log last session in same file (overwrite old contents)"},
+        {form.buttonLoadDefSett, "Load Default Settings"},
+        {form.buttonClose, "Close"},
+    };
+    for (const auto& [button, text] : buttons)
+        EXPECT_EQ(button->text(), QString::fromUtf8(text)) << button->objectName().toStdString();
+    EXPECT_EQ(form.dirLabel->text(), "Directory");
+    EXPECT_EQ(form.fileLabel->text(), "File prefix");
+
+    EXPECT_FALSE(form.autoSaveBox->isChecked());
+    EXPECT_FALSE(form.autoClearData->isChecked());
+    EXPECT_TRUE(form.logSeparateFileButton->isChecked());
+    form.logOneFileButton->click();
+    EXPECT_FALSE(form.logSeparateFileButton->isChecked()) << "the two radio buttons exclude each other";
+    EXPECT_TRUE(form.dirEdit->text().isEmpty());
+    EXPECT_TRUE(form.fileEdit->text().isEmpty());
+
+    for (const auto& [context, texts] : recorder.sources)
+        EXPECT_TRUE(context == "SettingsDialogClass" || context[0] == 'Q') << context;
+    for (const char* text : {"Preferences", "General", "Advanced", "Auto Save", "Directory", "File prefix",
+                             "Load Default Settings", "Close", "Veltor Message Logger"})
+        EXPECT_TRUE(recorder.sources["SettingsDialogClass"].count(QString::fromUtf8(text))) << text;
 }
