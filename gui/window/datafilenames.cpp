@@ -4,12 +4,12 @@
 
 QString openDataFilter()
 {
-    return QStringLiteral("Veltor Data Files (*.vdf *.VDF)");
+    return QStringLiteral("Veltor Data Files (*.vdf)");
 }
 
 QString saveDataFilter()
 {
-    return QStringLiteral("Veltor Documents (*.vdf *.VDF)");
+    return QStringLiteral("Veltor Documents (*.vdf)");
 }
 
 QString withDataFileSuffix(const QString& fileName)

@@ -3,10 +3,11 @@
 
 #include <QString>
 
-// Filters of the open and the save dialogs. File systems that tell case
-// apart would otherwise hide files named on systems that do not.
+// Filters of the open and the save dialogs; the dialogs match them without
+// regard to case.
 QString openDataFilter();
 QString saveDataFilter();
 
-// A saved name without a suffix gets ".vdf"; a name with any suffix is kept.
+// A name chosen in the save dialog without a suffix gets ".vdf"; a name with
+// any suffix is kept.
 QString withDataFileSuffix(const QString& fileName);

@@ -90,7 +90,7 @@ void MainWin::saveAs()
 QString MainWin::saveTarget(const QString& fileName)
 {
     if (!fileName.isEmpty())
-        return withDataFileSuffix(fileName);
+        return fileName;
     // The data on screen were last saved under this name.
     if (tracePlotter->sessionName() == tracePlotter->saveDirName)
         return tracePlotter->saveDirName;

@@ -72,12 +72,12 @@ void MainWin::stopBranch()
     enterBusy();
     scanning = false;
     const int result = cntrl.stopScan();
+    if (result != 1)
+        showCritical(errorText("Failed to stop scan", result));
     // The read ends at its next batch of words once the run flag is clear.
     thread->wait();
     // The interrupted read's finished() is delivered here and dropped.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    if (result != 1)
-        showCritical(errorText("Failed to stop scan", result));
 
     setDefVoltages();
     setRunButtonOff();

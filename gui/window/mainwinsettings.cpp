@@ -343,15 +343,14 @@ void writeSettings(QSettings& settings, FileKind kind, const Ui_MainWinClass& ui
 ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
 {
     ReadResult result;
-    // The settings file never holds a data set's identity.
-    if (kind == FileKind::DataFile) {
-        settings.beginGroup(QString::fromLatin1(kHeaderGroup));
-        result.header.deviceName = settings.value("deviceName", QString()).toString();
-        result.header.date = settings.value("date", QString()).toString();
-        result.header.softwareVersion = settings.value("softwareVersion", QString()).toString();
-        result.header.apiVersion = settings.value("apiVersion", QString()).toString();
-        settings.endGroup();
-    }
+    // Read from every file; the settings file is written without the group,
+    // so reading it names no data set.
+    settings.beginGroup(QString::fromLatin1(kHeaderGroup));
+    result.header.deviceName = settings.value("deviceName", QString()).toString();
+    result.header.date = settings.value("date", QString()).toString();
+    result.header.softwareVersion = settings.value("softwareVersion", QString()).toString();
+    result.header.apiVersion = settings.value("apiVersion", QString()).toString();
+    settings.endGroup();
 
     // Compared at the end: a check can uncheck another key's button.
     std::vector<QVariant> before;

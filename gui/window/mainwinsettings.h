@@ -114,7 +114,7 @@ const std::vector<ControllerSetting>& controllerPushOrder();
 const char* slotName(ControllerSetting setting);
 
 struct ReadResult {
-    DataSetHeader header;                  // empty after reading the settings file
+    DataSetHeader header;                  // the file's "Header"; empty strings where it has none
     std::optional<QByteArray> geometry;    // settings file only, when stored
     std::optional<QByteArray> windowState; // settings file only, when stored
     bool advancedMode = false;             // settings file only

@@ -154,14 +154,8 @@ void MainWin::pushControllerSettings()
                 setDefVoltages();
             break;
         case ControllerSetting::SetAutoDelays:
-            if (ui.delaysAutoButton->isChecked()) {
-                // The automatic mode shows the controller's delays: it takes
-                // the restored ones first, so they come back as they were
-                // saved.
-                cntrl.setSettlingDelaysAuto(false);
-                cntrl.setSettlingDelays(unsigned(ui.zsdSpin->value()), unsigned(ui.fsdSpin->value()),
-                                        unsigned(ui.nsdSpin->value()), unsigned(ui.ivdSpin->value()));
-            }
+            // In the automatic mode the delay boxes show the controller's
+            // delays, whatever the file held.
             setAutoDelays();
             break;
         case ControllerSetting::SetSettlingDelays:

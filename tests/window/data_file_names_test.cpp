@@ -1,5 +1,5 @@
-// Names of saved data files: a name without a suffix gets the data files'
-// one, from the dialog and from a name given directly.
+// Names chosen in the save dialog: a name without a suffix gets the data
+// files' one.
 #include <gtest/gtest.h>
 
 #include "datafilenames.h"

@@ -99,10 +99,42 @@ TEST_F(MainWinCloseTest, AfterSaveAsTheDataSetIsSavedUnderItsNameWithoutADialog)
     }
     EXPECT_TRUE(QFile::exists(name));
     EXPECT_EQ(readAll(name).count("[DATA]"), 1);
-    // A name given without a suffix gets the data files' one.
+    // A name given directly is used as given; only the dialog's answers
+    // get the data files' suffix.
     EXPECT_TRUE(win->saveData(QStringLiteral("plain")));
-    EXPECT_TRUE(QFile::exists(QStringLiteral("plain.vdf")));
-    EXPECT_EQ(win->plotter().sessionName(), QStringLiteral("plain.vdf"));
+    EXPECT_TRUE(QFile::exists(QStringLiteral("plain")));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("plain.vdf")));
+    EXPECT_EQ(win->plotter().sessionName(), QStringLiteral("plain"));
+}
+
+TEST_F(MainWinCloseTest, TheFileDialogsNameTheDataFilesExactly)
+{
+    addAcquisition(win->plotter(), 30, 1);
+    QStringList filters;
+    const auto record = [&filters](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        filters << dialog->windowTitle() + QLatin1Char('|') + dialog->nameFilters().join(QStringLiteral(";;"));
+        dialog->reject();
+    };
+    {
+        ModalScript script;
+        script.then(record);
+        win->saveAs();
+    }
+    {
+        ModalScript script;
+        script.then(record);
+        win->save();
+    }
+    {
+        ModalScript script;
+        script.answer(QMessageBox::Discard).then(record);
+        win->openData();
+    }
+    EXPECT_EQ(filters, QStringList({QStringLiteral("Save As File Name|Veltor Documents (*.vdf)"),
+                                    QStringLiteral("Save File Name|Veltor Documents (*.vdf)"),
+                                    QStringLiteral("Open File|Veltor Data Files (*.vdf)")}));
 }
 
 TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)

@@ -180,6 +180,28 @@ TEST_F(MainWinTest, FailedReadStopsTheUnitThenReportsItsCode)
     EXPECT_FALSE(usbsim::sweeping());
 }
 
+TEST_F(MainWinTest, RefusedStopIsReportedAndTheStopGoesOn)
+{
+    buildConnected();
+    ui().runScanSpin->setValue(0);
+    ui().runScanButton->click();
+    ASSERT_TRUE(spinUntil([&] { return acquisitions() >= 1; }));
+    usbsim::failAlways(usbsim::Op::WriteData);
+    ui().runScanButton->click();
+    usbsim::clearFaults();
+    QApplication::processEvents();
+
+    // The stop, then the idle voltages the stop sends, each refused.
+    EXPECT_EQ(catcher->texts(), (QStringList{QStringLiteral("Failed to stop scan\nError Code: 0"),
+                                             QStringLiteral("Failed to set defaulf voltages\nError Code: 0")}));
+    EXPECT_FALSE(scanning());
+    EXPECT_FALSE(thread().isRunning());
+    EXPECT_FALSE(ui().runScanButton->isChecked());
+    EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
+    EXPECT_TRUE(ui().vaStartSpin_2->isEnabled());
+    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+}
+
 TEST_F(MainWinTest, RefusedStartUnchecksRunAndKeepsTheHeader)
 {
     buildConnected();

@@ -110,66 +110,114 @@ StateMap only(const StateMap& states, bool dataFileKeys)
 {
     StateMap part;
     for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys())
-        if (key.object && key.fromDataFile == dataFileKeys)
+        if (key.object && key.fromDataFile == dataFileKeys && states.count(key.key))
             part[key.key] = states.at(key.key);
     return part;
+}
+
+// In the automatic mode the delay boxes show the controller's delays, not
+// what a file held: checks that, then leaves the boxes out of `states`.
+void expectDelaysOfTheController(TestWin& win, StateMap& states)
+{
+    unsigned zs = 0, fs = 0, ns = 0, iv = 0;
+    win.controller().getSettlingDelays(&zs, &fs, &ns, &iv);
+    const std::pair<const char*, unsigned> delays[] = {{"zsdSpin", zs}, {"fsdSpin", fs}, {"nsdSpin", ns}, {"ivdSpin", iv}};
+    for (const auto& [key, value] : delays) {
+        if (!states.count(key))
+            continue;
+        EXPECT_EQ(states.at(key), QString::number(value)) << key;
+        states.erase(key);
+    }
+}
+
+void withoutDelays(StateMap& states)
+{
+    for (const char* key : {"zsdSpin", "fsdSpin", "nsdSpin", "ivdSpin"})
+        states.erase(key);
 }
 
 using MainWinSettingsStoreTest = MainWinFilesTest;
 
 TEST_F(MainWinSettingsStoreTest, EveryKeyComesBackThroughTheSettingsFileAtTheNextStart)
 {
-    ModalScript script;
-    StateMap saved;
-    QRect geometry;
-    {
-        auto win = makeWindow();
-        changeEveryControl(win->form(), 0.3, false);
-        win->setGeometry(40, 50, 1100, 760);
-        saved = controlStates(win->form());
-        geometry = win->geometry();
-        ASSERT_NE(saved, defaultStates());
-        EXPECT_TRUE(win->close());
-    }
-    const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
-    EXPECT_FALSE(file.childGroups().contains(QStringLiteral("Header")));
-    for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys())
-        EXPECT_TRUE(file.contains(QStringLiteral("MainWin/") + key.key)) << key.key;
-    EXPECT_TRUE(file.contains(QStringLiteral("TracePlotter/averageBox")));
+    // 0.3 leaves the settling delays in the automatic mode, 0.7 in the
+    // manual one.
+    for (const double fraction : {0.3, 0.7}) {
+        SCOPED_TRACE(fraction);
+        ModalScript script;
+        StateMap saved;
+        QRect geometry;
+        {
+            auto win = makeWindow();
+            changeEveryControl(win->form(), fraction, false);
+            win->setGeometry(40, 50, 1100, 760);
+            saved = controlStates(win->form());
+            geometry = win->geometry();
+            ASSERT_NE(saved, defaultStates());
+            EXPECT_TRUE(win->close());
+        }
+        const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
+        EXPECT_FALSE(file.childGroups().contains(QStringLiteral("Header")));
+        for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys())
+            EXPECT_TRUE(file.contains(QStringLiteral("MainWin/") + key.key)) << key.key;
+        EXPECT_TRUE(file.contains(QStringLiteral("TracePlotter/averageBox")));
 
-    auto win = makeWindow();
-    EXPECT_EQ(controlStates(win->form()), saved);
-    EXPECT_EQ(win->geometry(), geometry);
-    // The settings file names no data set.
-    EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
-    EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+        auto win = makeWindow();
+        StateMap restored = controlStates(win->form());
+        if (win->form().delaysAutoButton->isChecked()) {
+            // The new controller's delays, not the ones saved.
+            EXPECT_NE(restored.at("fsdSpin"), saved.at("fsdSpin"));
+            expectDelaysOfTheController(*win, restored);
+            withoutDelays(saved);
+        }
+        EXPECT_EQ(restored, saved);
+        EXPECT_EQ(win->geometry(), geometry);
+        // The settings file names no data set.
+        EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
+        EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+    }
 }
 
 TEST_F(MainWinSettingsStoreTest, ADataFileBringsBackTheAcquisitionControlsAndTheHeaderOnly)
 {
-    ModalScript script;
-    auto win = makeWindow();
-    changeEveryControl(win->form(), 0.3, false);
-    addAcquisition(win->plotter(), 40, 1);
-    win->setHeader({"VCU-0042", "Tue December 15 2026 10:11:12", "old", "old"});
-    const StateMap atSave = controlStates(win->form());
-    ASSERT_TRUE(win->saveData(QStringLiteral("controls.vdf")));
+    // Saved with the settling delays automatic (0.3) and opened over manual
+    // ones (0.7), then the other way round.
+    for (const auto& [savedAt, openedOver] : {std::pair{0.3, 0.7}, std::pair{0.7, 0.3}}) {
+        SCOPED_TRACE(savedAt);
+        ModalScript script;
+        auto win = makeWindow();
+        changeEveryControl(win->form(), savedAt, false);
+        addAcquisition(win->plotter(), 40, 1);
+        win->setHeader({"VCU-0042", "Tue December 15 2026 10:11:12", "old", "old"});
+        StateMap atSave = controlStates(win->form());
+        ASSERT_TRUE(win->saveData(QStringLiteral("controls.vdf")));
 
-    changeEveryControl(win->form(), 0.7, false);
-    win->setHeader({"other", "other", "other", "other"});
-    const StateMap beforeOpen = controlStates(win->form());
-    ASSERT_NE(only(beforeOpen, true), only(atSave, true));
-    ASSERT_TRUE(win->openDataFile(QStringLiteral("controls.vdf")));
+        changeEveryControl(win->form(), openedOver, false);
+        win->setHeader({"other", "other", "other", "other"});
+        StateMap beforeOpen = controlStates(win->form());
+        ASSERT_NE(only(beforeOpen, true), only(atSave, true));
+        ASSERT_TRUE(win->openDataFile(QStringLiteral("controls.vdf")));
 
-    const StateMap opened = controlStates(win->form());
-    EXPECT_EQ(only(opened, true), only(atSave, true));
-    // The window's own keys (layout, page buttons, two settling delays)
-    // stay as set here.
-    EXPECT_EQ(only(opened, false), only(beforeOpen, false));
-    // The running program's versions are written, not the header's.
-    EXPECT_EQ(win->header(), QStringList({"VCU-0042", "Tue December 15 2026 10:11:12", SOFTWARE_VERSION,
-                                          RaftonCntrl::API_VERSION}));
-    EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+        StateMap opened = controlStates(win->form());
+        if (savedAt < 0.5) {
+            // The file holds the automatic mode: the unit keeps the delays
+            // it has, and the boxes show them.
+            ASSERT_TRUE(win->form().delaysAutoButton->isChecked());
+            for (const char* key : {"zsdSpin", "fsdSpin", "nsdSpin", "ivdSpin"})
+                EXPECT_EQ(opened.at(key), beforeOpen.at(key)) << key;
+            expectDelaysOfTheController(*win, opened);
+            withoutDelays(atSave);
+            withoutDelays(beforeOpen);
+        }
+        EXPECT_EQ(only(opened, true), only(atSave, true));
+        // The window's own keys (layout, page buttons, two settling delays)
+        // stay as set here.
+        EXPECT_EQ(only(opened, false), only(beforeOpen, false));
+        // The running program's versions are written, not the header's.
+        EXPECT_EQ(win->header(), QStringList({"VCU-0042", "Tue December 15 2026 10:11:12", SOFTWARE_VERSION,
+                                              RaftonCntrl::API_VERSION}));
+        EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+    }
 }
 
 TEST_F(MainWinSettingsStoreTest, ThePlainStateIsReappliedToRestoredRangeAndVoltageChannel)

@@ -487,6 +487,20 @@ TEST_F(MainWinSettingsTest, ADataFileWithoutTheGroupsLeavesTheControlsAndEmpties
     EXPECT_TRUE(result.header.apiVersion.isEmpty());
 }
 
+TEST_F(MainWinSettingsTest, TheHeaderIsReadFromEveryFile)
+{
+    // The program never writes the group into the settings file, but a
+    // defaults file made from a data file carries one.
+    writeKeys(QStringLiteral("veltor.ini"), "Header",
+              {{"deviceName", QStringLiteral("VCU-0007")}, {"date", QStringLiteral("Mon June 3 2024 09:00:00")}});
+    Window w;
+    const ReadResult result = readFile(QStringLiteral("veltor.ini"), FileKind::SettingsFile, w.ui);
+    EXPECT_EQ(result.header.deviceName, QStringLiteral("VCU-0007"));
+    EXPECT_EQ(result.header.date, QStringLiteral("Mon June 3 2024 09:00:00"));
+    EXPECT_TRUE(result.header.softwareVersion.isEmpty());
+    EXPECT_TRUE(result.header.apiVersion.isEmpty());
+}
+
 TEST_F(MainWinSettingsTest, ADataFileKeepsTheControlsOfTheKeysItDoesNotHold)
 {
     writeKeys(QStringLiteral("partial.vdf"), "MainWin",
