@@ -4,12 +4,12 @@
 
 QString openDataFilter()
 {
-    return QStringLiteral("Veltor Data Files (*.vdf)");
+    return QStringLiteral("Veltor Data Files (*.vdf *.VDF)");
 }
 
 QString saveDataFilter()
 {
-    return QStringLiteral("Veltor Documents (*.vdf)");
+    return QStringLiteral("Veltor Documents (*.vdf *.VDF)");
 }
 
 QString withDataFileSuffix(const QString& fileName)

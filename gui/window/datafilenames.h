@@ -3,8 +3,9 @@
 
 #include <QString>
 
-// Filters of the open and the save dialogs; the dialogs match them without
-// regard to case.
+// Filters of the open and the save dialogs. Qt's own dialog matches without
+// regard to case, but a desktop's native dialog may not, and would hide files
+// named on systems that do not tell case apart.
 QString openDataFilter();
 QString saveDataFilter();
 

@@ -132,9 +132,9 @@ TEST_F(MainWinCloseTest, TheFileDialogsNameTheDataFilesExactly)
         script.answer(QMessageBox::Discard).then(record);
         win->openData();
     }
-    EXPECT_EQ(filters, QStringList({QStringLiteral("Save As File Name|Veltor Documents (*.vdf)"),
-                                    QStringLiteral("Save File Name|Veltor Documents (*.vdf)"),
-                                    QStringLiteral("Open File|Veltor Data Files (*.vdf)")}));
+    EXPECT_EQ(filters, QStringList({QStringLiteral("Save As File Name|Veltor Documents (*.vdf *.VDF)"),
+                                    QStringLiteral("Save File Name|Veltor Documents (*.vdf *.VDF)"),
+                                    QStringLiteral("Open File|Veltor Data Files (*.vdf *.VDF)")}));
 }
 
 TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
