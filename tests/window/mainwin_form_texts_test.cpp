@@ -10,9 +10,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QTranslator>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -174,6 +176,27 @@ TEST_F(MainWinFormTest, MenusInOrderWithTheirSeparators)
     for (QAction* action : {ui.actionTo_Printer_2, ui.actionTo_PDF_2, ui.actionTo_SVG_2})
         EXPECT_EQ(action->associatedWidgets(), QList<QWidget*>({ui.menuPrint}))
             << action->objectName().toStdString();
+}
+
+// Each entry of the Print submenu starts the plot page's output of the same
+// kind, once, and no other.
+TEST_F(MainWinFormTest, PrintMenuEntriesStartThePlotOutputs)
+{
+    const std::pair<QAction*, QAction*> pairs[] = {
+        {ui.actionTo_Printer_2, ui.actionTo_Printer},
+        {ui.actionTo_PDF_2, ui.actionTo_PDF},
+        {ui.actionTo_SVG_2, ui.actionTo_SVG},
+    };
+    for (const auto& [entry, output] : pairs) {
+        SCOPED_TRACE(entry->objectName().toStdString());
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
+        for (const auto& pair : pairs)
+            spies.push_back(std::make_unique<QSignalSpy>(pair.second, &QAction::triggered));
+        entry->trigger();
+        for (std::size_t k = 0; k < spies.size(); ++k)
+            EXPECT_EQ(spies[k]->count(), pairs[k].second == output ? 1 : 0)
+                << pairs[k].second->objectName().toStdString();
+    }
 }
 
 TEST_F(MainWinFormTest, GroupBoxTitles)
