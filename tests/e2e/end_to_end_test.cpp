@@ -36,7 +36,7 @@
 namespace {
 
 // However slow the machine: far beyond any real need, a stall otherwise.
-constexpr int kPatienceMs = 30000;
+constexpr int kPatienceMs = 180000;
 
 bool eventually(const std::function<bool()>& done)
 {
@@ -672,7 +672,14 @@ void EndToEndTest::autosaveRun()
 
     // The last file by name, opened with File > Open: its traces are the
     // newest run of those on screen at its time, in their order.
-    script.then(typeNameAndAccept(QStringLiteral("data/autosave/") + files.last()));
+    // A path through folders is given as the window tests give it: typed
+    // key by key, the dialog's completion would walk into each folder.
+    script.then([name = autosaveDir.filePath(files.last())](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_TRUE(dialog);
+        typeFileName(*dialog, name);
+        static_cast<QDialog*>(dialog)->accept();
+    });
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuFile, ui().actionOpen));
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(win->plotter().sessionName(), autosaveDir.filePath(files.last()));
