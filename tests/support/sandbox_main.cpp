@@ -26,8 +26,8 @@ std::filesystem::path makeSandbox()
 } // namespace
 
 #ifdef VELTOR_TEST_WITH_QAPP
-// Qt 5's offscreen platform plugin never frees its screen and the objects
-// hanging off it; only those allocations are exempt from leak checking.
+// Qt 5's platform plugins never free their screen and the objects hanging
+// off it; only those allocations are exempt from leak checking.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libqoffscreen.so\n"
@@ -35,6 +35,9 @@ extern "C" const char* __lsan_default_suppressions()
            "leak:QScreen::QScreen\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
            "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           // On a real X server the platform plugin opens a D-Bus session
+           // connection whose buffer lives until exit.
+           "leak:libdbus-1.so\n"
 #ifdef VELTOR_TEST_PLATFORM_THEME
            // The desktop-portal theme keeps its unanswered D-Bus query to the
            // portal alive until exit.
