@@ -2,7 +2,8 @@
 // second through the acquisition thread, the hand-over, the DC bias and the
 // plot page with its redraw, against the controller's getDataFromOneScan
 // alone on the same sweep. Read the ratio of the two rates: what the loop
-// costs on top of the reads.
+// costs on top of the reads. The loop runs with the plot page showing the
+// average (one trace) and the envelope (every trace of the ring of 32).
 #include "mainwin.h"
 #include "traceplotter.h"
 #include "usbmodule_control.h"
@@ -68,6 +69,12 @@ struct Program {
         child<QDoubleSpinBox>("vaStartSpin")->setValue(0.0);
         child<QDoubleSpinBox>("vaEndSpin")->setValue(double(points));
     }
+    // The display actions form an exclusive group: a trigger checks one and
+    // applies it.
+    void setEnvelope(bool envelope)
+    {
+        child<QAction>(envelope ? "actionEnvelope" : "actionAverage")->trigger();
+    }
 };
 
 Program& program()
@@ -103,6 +110,7 @@ void BM_WindowScanLoop(benchmark::State& state)
 {
     Program& p = program();
     p.setSweep(int(state.range(0)));
+    p.setEnvelope(state.range(1) != 0);
     p.child<QSpinBox>("runScanSpin")->setValue(0);
     TracePlotter& plotter = MainWinTestAccess::plotter(*p.window);
     auto* run = p.child<QAbstractButton>("runScanButton");
@@ -117,7 +125,13 @@ void BM_WindowScanLoop(benchmark::State& state)
 }
 
 BENCHMARK(BM_ControllerReadsAlone)->Arg(30)->Arg(300)->UseRealTime();
-BENCHMARK(BM_WindowScanLoop)->Arg(30)->Arg(300)->UseRealTime();
+BENCHMARK(BM_WindowScanLoop)
+    ->ArgNames({"points", "envelope"})
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Args({300, 0})
+    ->Args({300, 1})
+    ->UseRealTime();
 
 } // namespace
 
