@@ -4,6 +4,9 @@
 // alone on the same sweep. Read the ratio of the two rates: what the loop
 // costs on top of the reads. The loop runs with the plot page showing the
 // average (one trace) and the envelope (every trace of the ring of 32).
+// BM_ThreadHandOver is the floor under the loop's cost: starting a thread
+// that reads nothing and taking its finished() on the GUI thread, which the
+// loop pays once per acquisition.
 #include "mainwin.h"
 #include "traceplotter.h"
 #include "usbmodule_control.h"
@@ -18,6 +21,7 @@
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <fstream>
 #include <memory>
@@ -124,6 +128,27 @@ void BM_WindowScanLoop(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+class EmptyRead : public QThread {
+protected:
+    void run() override {}
+};
+
+void BM_ThreadHandOver(benchmark::State& state)
+{
+    EmptyRead thread;
+    int finished = 0;
+    QObject::connect(&thread, &QThread::finished, qApp, [&finished] { ++finished; });
+    for (auto _ : state) {
+        const int before = finished;
+        thread.start(QThread::InheritPriority);
+        while (finished == before)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    thread.wait();
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_ThreadHandOver)->UseRealTime();
 BENCHMARK(BM_ControllerReadsAlone)->Arg(30)->Arg(300)->UseRealTime();
 BENCHMARK(BM_WindowScanLoop)
     ->ArgNames({"points", "envelope"})
