@@ -6,7 +6,9 @@
 // average (one trace) and the envelope (every trace of the ring of 32).
 // BM_ThreadHandOver is the floor under the loop's cost: starting a thread
 // that reads nothing and taking its finished() on the GUI thread, which the
-// loop pays once per acquisition.
+// loop pays once per acquisition. BM_StandingThreadHandOver is the same
+// round trip to a thread that stays (a queued call there, a queued answer
+// back), for comparison.
 #include "mainwin.h"
 #include "traceplotter.h"
 #include "usbmodule_control.h"
@@ -148,7 +150,30 @@ void BM_ThreadHandOver(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
+void BM_StandingThreadHandOver(benchmark::State& state)
+{
+    QThread thread;
+    QObject worker;
+    worker.moveToThread(&thread);
+    thread.start(QThread::InheritPriority);
+    int answered = 0;
+    QObject gui;
+    for (auto _ : state) {
+        const int before = answered;
+        QMetaObject::invokeMethod(
+            &worker, [&gui, &answered] { QMetaObject::invokeMethod(&gui, [&answered] { ++answered; }); },
+            Qt::QueuedConnection);
+        while (answered == before)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    thread.quit();
+    thread.wait();
+    worker.moveToThread(QThread::currentThread());
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_ThreadHandOver)->UseRealTime();
+BENCHMARK(BM_StandingThreadHandOver)->UseRealTime();
 BENCHMARK(BM_ControllerReadsAlone)->Arg(30)->Arg(300)->UseRealTime();
 BENCHMARK(BM_WindowScanLoop)
     ->ArgNames({"points", "envelope"})
