@@ -1,6 +1,6 @@
 // A long session of the real main window against the simulated unit at
 // instant pacing:
-//   veltor_soak [--acquisitions N] [--stall-seconds S] [--seed K]
+//   veltor_soak [--acquisitions N] [--stall-seconds S] [--seed K] [--trace]
 // Run it by scripts/soak, which gives it a working directory holding the
 // bitstreams and an X server. Prints its figures; exits 0 when the session
 // passed, 1 when it found a fault, 3 on a stall of the window itself.
@@ -20,6 +20,10 @@ bool parse(int argc, char** argv, SoakOptions& opt)
 {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        if (std::strcmp(arg, "--trace") == 0) {
+            opt.trace = true;
+            continue;
+        }
         if (i + 1 >= argc)
             return false;
         const std::string value = argv[++i];
@@ -47,7 +51,7 @@ int main(int argc, char* argv[])
     Q_INIT_RESOURCE(veltor);
     SoakOptions opt;
     if (!parse(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: %s [--acquisitions N] [--stall-seconds S] [--seed K]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--acquisitions N] [--stall-seconds S] [--seed K] [--trace]\n", argv[0]);
         return 2;
     }
     // Shorter runs take their memory reading after the first half.

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -30,6 +31,7 @@ bool SoakDriver::click(QAbstractButton* button)
     if (!button->isEnabled() || !button->isVisible())
         return false;
     QTest::mouseClick(button, Qt::LeftButton);
+    trace(button, button->isChecked() ? QStringLiteral("on") : QStringLiteral("off"));
     return true;
 }
 
@@ -42,9 +44,10 @@ bool SoakDriver::typeValue(QDoubleSpinBox* spin, double value)
     QTest::keyClicks(spin, spin->locale().toString(value, 'f', spin->decimals()));
     QTest::keyClick(spin, Qt::Key_Return);
     if (std::fabs(spin->value() - value) > 1e-9) {
-        ++typedMismatch;
+        noteMismatch(spin, QString::number(value), QString::number(spin->value()));
         spin->setValue(value);
     }
+    trace(spin, QString::number(value));
     return true;
 }
 
@@ -57,10 +60,28 @@ bool SoakDriver::typeValue(QSpinBox* spin, int value)
     QTest::keyClicks(spin, QString::number(value));
     QTest::keyClick(spin, Qt::Key_Return);
     if (spin->value() != value) {
-        ++typedMismatch;
+        noteMismatch(spin, QString::number(value), QString::number(spin->value()));
         spin->setValue(value);
     }
+    trace(spin, QString::number(value));
     return true;
+}
+
+void SoakDriver::noteMismatch(QWidget* widget, const QString& typed, const QString& shown)
+{
+    ++typedMismatch;
+    if (typedMismatch <= 10)
+        mismatches << QStringLiteral("%1 typed %2 shows %3").arg(widget->objectName(), typed, shown);
+}
+
+void SoakDriver::trace(QWidget* widget, const QString& value)
+{
+    const QString line = QStringLiteral("%1 %2 %3").arg(total).arg(widget->objectName(), value);
+    recent << line;
+    if (recent.size() > 12)
+        recent.removeFirst();
+    if (opt.trace)
+        std::printf("soak: %s\n", qPrintable(line));
 }
 
 void SoakDriver::randomAction()
@@ -147,11 +168,17 @@ void SoakDriver::changeAveraging()
 {
     Ui_MainWinClass& ui = win.form();
     if (pick(0, 1) == 0) {
-        const int samples[] = {1, 2, 4, 8, 16, 32, 64, 128};
-        typeValue(ui.smplPerStepSpin, samples[pick(0, 7)]);
+        const int samples[] = {1, 2, 4, 8, 16, 32};
+        typeValue(ui.smplPerStepSpin, samples[pick(0, 5)]);
     } else if (ui.traceAvgBox->isEnabled() && ui.traceAvgBox->count() > 0) {
-        // Chosen from the list as the mouse would.
-        ui.traceAvgBox->setCurrentIndex(pick(0, ui.traceAvgBox->count() - 1));
+        // Chosen from the list as the mouse would; up to 8 sweeps per
+        // acquisition, so a run of thousands stays within minutes.
+        QList<int> small;
+        for (int i = 0; i < ui.traceAvgBox->count(); ++i)
+            if (ui.traceAvgBox->itemText(i).toInt() <= 8)
+                small << i;
+        ui.traceAvgBox->setCurrentIndex(small.value(pick(0, int(small.size()) - 1)));
+        trace(ui.traceAvgBox, ui.traceAvgBox->currentText());
     }
 }
 

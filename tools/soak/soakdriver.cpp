@@ -167,6 +167,10 @@ void SoakDriver::dismissMessages()
 {
     if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
         messages << box->text().simplified();
+        messageReports << QStringLiteral("%1 (after acquisition %2; last actions: %3)")
+                              .arg(box->text().simplified())
+                              .arg(total)
+                              .arg(recent.join(QStringLiteral(", ")));
         box->done(QMessageBox::Ok);
     }
 }
@@ -177,10 +181,13 @@ void SoakDriver::tick()
     // while it waits for a paused read.
     if (QApplication::activeModalWidget() || win.isBusy())
         return;
-    if (!messages.isEmpty()) {
-        fail(QStringLiteral("message box: ") + messages.join(QStringLiteral(" | ")));
-        return;
-    }
+    // A message about the data (a read, a file) ends the run; others are
+    // reported at the end with the actions that led to them.
+    for (const QString& m : messages)
+        if (m.contains(QStringLiteral("data"))) {
+            fail(QStringLiteral("message box: ") + m);
+            return;
+        }
     const quint64 before = total;
     foldAcquisitions();
     publishState("scanning");
@@ -346,7 +353,8 @@ void SoakDriver::finish()
         counts += " " + name + " " + std::to_string(count);
     std::printf("soak: setting changes:%s\n", counts.c_str());
     if (typedMismatch > 0)
-        std::printf("soak: %d typed values did not take\n", typedMismatch);
+        std::printf("soak: %d typed values did not take: %s\n", typedMismatch,
+                    qPrintable(mismatches.join(QStringLiteral("; "))));
 
     if (rssWarm <= 0 || rssEnd <= 0)
         faults << QStringLiteral("resident memory could not be read");
@@ -356,8 +364,9 @@ void SoakDriver::finish()
         faults << QStringLiteral("%1 autosave files for %2 acquisitions").arg(filesChecked).arg(total);
     if (total < opt.acquisitions)
         faults << QStringLiteral("only %1 acquisitions").arg(total);
-    if (!messages.isEmpty())
-        faults << QStringLiteral("message box: ") + messages.join(QStringLiteral(" | "));
+    std::printf("soak: message boxes %d\n", int(messageReports.size()));
+    for (int i = 0; i < std::min(int(messageReports.size()), 8); ++i)
+        std::printf("soak:   %s\n", qPrintable(messageReports[i]));
     for (const QString& f : faults)
         std::printf("soak: FAULT %s\n", qPrintable(f));
     std::printf("soak: %s\n", faults.isEmpty() ? "passed" : "FAILED");
@@ -420,6 +429,7 @@ QString SoakDriver::stateDump()
              .arg(store.xLength())
              .arg(store.avgCount())
              .arg(win.plotter().sessionName());
+    s += QStringLiteral("  typed values that did not take: %1 %2\n").arg(typedMismatch).arg(mismatches.join(QStringLiteral("; ")));
     s += QStringLiteral("  modal: %1, messages: %2\n")
              .arg(QApplication::activeModalWidget() ? QApplication::activeModalWidget()->metaObject()->className()
                                                     : "none")

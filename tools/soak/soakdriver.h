@@ -51,6 +51,8 @@ struct SoakOptions
     quint64 warmUp = 500;
     double rssLimitPercent = 5.0;
     QString autoSaveDir;
+    // Every action on stdout.
+    bool trace = false;
 };
 
 class SoakDriver : public QObject {
@@ -94,6 +96,8 @@ private:
     void changeDelays();
     void changeRunCount();
     int pick(int low, int high);
+    void noteMismatch(QWidget* widget, const QString& typed, const QString& shown);
+    void trace(QWidget* widget, const QString& value);
 
     SoakWin& win;
     SoakOptions opt;
@@ -125,6 +129,10 @@ private:
     QStringList messages;
     std::map<std::string, int> actions;
     int typedMismatch = 0;
+    QStringList mismatches;
+    // The last actions, shown with a message box that follows them.
+    QStringList recent;
+    QStringList messageReports;
     QString lastAction = QStringLiteral("setting up");
 
     // The watchdog reads these from its own thread.
