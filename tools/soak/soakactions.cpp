@@ -124,8 +124,11 @@ void SoakDriver::changeSweep()
     Ui_MainWinClass& ui = win.form();
     const double steps[] = {0.5, 1.0, 2.0};
     const double step = steps[pick(0, 2)];
-    const double start = pick(-20, 40);
-    const double end = start + step * pick(10, 120);
+    // Within what the connected unit's boxes take, at least ten steps.
+    const double start = std::clamp(double(pick(-20, 40)), ui.vaStartSpin->minimum(), ui.vaStartSpin->maximum());
+    const double end = std::min(start + step * pick(10, 120), ui.vaEndSpin->maximum());
+    if (end - start < 10 * step)
+        return;
     const bool finer = step < ui.vaStepSpin->value();
     if (!finer)
         typeValue(ui.vaStepSpin, step);
