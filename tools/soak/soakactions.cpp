@@ -22,6 +22,8 @@ namespace {
 // at 20 or fewer, so an autosave file stays well under a megabyte.
 constexpr int minSyncStep = 25; // [us]
 constexpr int maxSyncStep = 100;
+// Sweeps of 10 to this many steps.
+constexpr int maxSweepSteps = 120;
 
 } // namespace
 
@@ -126,7 +128,7 @@ void SoakDriver::changeSweep()
     const double step = steps[pick(0, 2)];
     // Within what the connected unit's boxes take, at least ten steps.
     const double start = std::clamp(double(pick(-20, 40)), ui.vaStartSpin->minimum(), ui.vaStartSpin->maximum());
-    const double end = std::min(start + step * pick(10, 120), ui.vaEndSpin->maximum());
+    const double end = std::min(start + step * pick(10, maxSweepSteps), ui.vaEndSpin->maximum());
     if (end - start < 10 * step)
         return;
     const bool finer = step < ui.vaStepSpin->value();
@@ -152,9 +154,12 @@ void SoakDriver::nudgeSweep()
     if (!spin->isEnabled())
         return;
     const int presses = pick(1, 4);
-    const bool up = spin->value() < ui.vaStartSpin->value() + 100.0 && pick(0, 1) == 0;
+    // Never past the largest sweep the soak primes the plot with.
+    const double step = ui.vaStepSpin->value();
+    const bool up = spin->value() + presses * step <= ui.vaStartSpin->value() + maxSweepSteps * step &&
+                    pick(0, 1) == 0;
     for (int i = 0; i < presses; ++i) {
-        if (!up && spin->value() - ui.vaStepSpin->value() <= ui.vaStartSpin->value() + 5 * ui.vaStepSpin->value())
+        if (!up && spin->value() - step <= ui.vaStartSpin->value() + 5 * step)
             break;
         QTest::keyClick(spin, up ? Qt::Key_Up : Qt::Key_Down);
     }
@@ -198,17 +203,12 @@ void SoakDriver::changeSyncParameters()
         changeScanType();
         return;
     }
-    switch (pick(0, 2)) {
-    case 0:
+    // The 1 us averaging stays off: its 500 frames a period would make every
+    // autosave file tens of megabytes.
+    if (pick(0, 1) == 0)
         typeValue(ui.syncResSpin, double(pick(minSyncStep, maxSyncStep)));
-        break;
-    case 1:
+    else
         click(ui.syncEdgeSelectionButton);
-        break;
-    default:
-        click(ui.trmAvgEnButton);
-        break;
-    }
 }
 
 void SoakDriver::changeDelays()

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,12 @@ qint64 monotonicMs()
 }
 
 } // namespace
+
+qint64 heapInUseKiB()
+{
+    const struct mallinfo2 m = mallinfo2();
+    return qint64((m.uordblks + m.hblkhd) / 1024);
+}
 
 qint64 residentKiB()
 {
@@ -196,6 +203,13 @@ void SoakDriver::tick()
         return;
     }
 
+    if (total >= nextReport) {
+        std::printf("soak: %llu acquisitions, %.0f s, resident memory %lld kB, heap in use %lld kB\n",
+                    static_cast<unsigned long long>(total), clock.elapsed() / 1000.0,
+                    static_cast<long long>(residentKiB()), static_cast<long long>(heapInUseKiB()));
+        std::fflush(stdout);
+        nextReport += 1000;
+    }
     if (total != before && total >= nextSample) {
         sampleNewestFile();
         nextSample = total + sampleEvery;
@@ -209,7 +223,10 @@ void SoakDriver::tick()
     case Phase::Random: {
         const quint64 referenceAt = warmUpTaken ? opt.acquisitions - quint64(opt.referenceRun) : opt.warmUp;
         if (total >= referenceAt) {
-            beginReference();
+            if (warmUpTaken)
+                beginReference();
+            else
+                beginPrime();
             return;
         }
         if (!win.isScanning()) {
@@ -224,6 +241,10 @@ void SoakDriver::tick()
         }
         break;
     }
+    case Phase::Prime:
+        if (!win.isScanning())
+            beginReference();
+        break;
     case Phase::Reference:
         if (!win.isScanning()) {
             settleUntil = clock.elapsed() + 300;
@@ -241,6 +262,32 @@ void SoakDriver::tick()
     case Phase::Done:
         break;
     }
+}
+
+void SoakDriver::beginPrime()
+{
+    // The plot's ring and the controller's buffers keep the largest size
+    // they have held. The largest data set the random changes can make is
+    // acquired before the first reading, so both readings see buffers of
+    // the same size and a difference is memory the session lost.
+    lastAction = QStringLiteral("largest data set");
+    Ui_MainWinClass& ui = win.form();
+    if (win.isScanning())
+        clickRun();
+    if (!ui.syncScanEnButton->isChecked())
+        click(ui.syncScanEnButton);
+    typeValue(ui.syncResSpin, 25.0);
+    typeValue(ui.smplPerStepSpin, 32);
+    typeValue(ui.vaStepSpin, 0.5);
+    typeValue(ui.vaStartSpin, 0.0);
+    typeValue(ui.vaEndSpin, 0.5 * 125);
+    typeValue(ui.runScanSpin, 3);
+    clickRun();
+    if (!win.isScanning()) {
+        fail(QStringLiteral("the run of the largest data set did not start"));
+        return;
+    }
+    phase = Phase::Prime;
 }
 
 void SoakDriver::beginReference()
@@ -275,17 +322,20 @@ void SoakDriver::measureAfterReference()
     foldAcquisitions();
     verifyAutoSaveFiles();
     const qint64 rss = residentKiB();
+    const qint64 heap = heapInUseKiB();
     if (!warmUpTaken) {
         warmUpTaken = true;
         rssWarm = rss;
+        heapWarm = heap;
         totalAtWarm = total;
-        std::printf("soak: %llu acquisitions, resident memory %lld kB\n", static_cast<unsigned long long>(total),
-                    static_cast<long long>(rss));
+        std::printf("soak: %llu acquisitions, resident memory %lld kB, heap in use %lld kB\n",
+                    static_cast<unsigned long long>(total), static_cast<long long>(rss), static_cast<long long>(heap));
         std::fflush(stdout);
         if (total + quint64(opt.referenceRun) >= opt.acquisitions) {
             // A run too short for a second reading: the first one stands
             // for both.
             rssEnd = rss;
+            heapEnd = heap;
             finish();
             return;
         }
@@ -295,6 +345,7 @@ void SoakDriver::measureAfterReference()
         return;
     }
     rssEnd = rss;
+    heapEnd = heap;
     finish();
 }
 
@@ -345,6 +396,9 @@ void SoakDriver::finish()
     std::printf("soak: resident memory after %llu acquisitions %lld kB, at the end %lld kB (%+.2f %%, limit %.1f %%)\n",
                 static_cast<unsigned long long>(totalAtWarm), static_cast<long long>(rssWarm),
                 static_cast<long long>(rssEnd), growth, opt.rssLimitPercent);
+    std::printf("soak: heap in use after %llu acquisitions %lld kB, at the end %lld kB\n",
+                static_cast<unsigned long long>(totalAtWarm), static_cast<long long>(heapWarm),
+                static_cast<long long>(heapEnd));
     std::printf("soak: autosave files written %llu, read back %llu, refused %llu, compared with the plot %llu\n",
                 static_cast<unsigned long long>(filesChecked), static_cast<unsigned long long>(filesChecked),
                 static_cast<unsigned long long>(filesBad), static_cast<unsigned long long>(samples));

@@ -65,13 +65,14 @@ public:
     void start(std::function<void(int)> finished);
 
 private:
-    enum class Phase { Random, Reference, Settle, Done };
+    enum class Phase { Random, Prime, Reference, Settle, Done };
 
     void tick();
     void dismissMessages();
     bool setUp();
     void foldAcquisitions();
     void randomAction();
+    void beginPrime();
     void beginReference();
     void measureAfterReference();
     void verifyAutoSaveFiles();
@@ -118,6 +119,9 @@ private:
     qint64 settleUntil = 0;
     qint64 rssWarm = 0;
     qint64 rssEnd = 0;
+    qint64 heapWarm = 0;
+    qint64 heapEnd = 0;
+    quint64 nextReport = 1000;
     quint64 totalAtWarm = 0;
     qint64 lastProgressMs = 0;
     qint64 scanStarts = 0;
@@ -145,3 +149,6 @@ private:
 
 // VmRSS of this process [kB]; -1 when unknown.
 qint64 residentKiB();
+// Bytes the allocator has handed out and not had back [kB]: grows with a
+// leak, not with memory the allocator keeps after a free.
+qint64 heapInUseKiB();
