@@ -278,6 +278,11 @@ void SoakDriver::beginPrime()
         click(ui.syncScanEnButton);
     typeValue(ui.syncResSpin, 25.0);
     typeValue(ui.smplPerStepSpin, 32);
+    // The most sweeps per acquisition the random changes choose: the
+    // simulated unit's FIFO holds them all at instant pacing.
+    const int mostSweeps = ui.traceAvgBox->findText(QStringLiteral("8"));
+    if (mostSweeps >= 0)
+        ui.traceAvgBox->setCurrentIndex(mostSweeps);
     typeValue(ui.vaStepSpin, 0.5);
     typeValue(ui.vaStartSpin, 0.0);
     typeValue(ui.vaEndSpin, 0.5 * 125);
