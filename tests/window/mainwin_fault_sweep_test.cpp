@@ -1,0 +1,351 @@
+// Every module call that a connect from the window and a running scan make,
+// failing in turn, through the real window: the window tells the user, stays
+// usable, the next attempt succeeds, and the unit ends stopped with its
+// supplies off.
+#include "mainwin_fixture.h"
+
+#include <QSpinBox>
+
+#include <array>
+#include <atomic>
+#include <iostream>
+
+namespace {
+
+using usbsim::Op;
+
+constexpr std::size_t OP_COUNT = std::size_t(Op::Count);
+using Calls = std::array<unsigned, OP_COUNT>;
+
+Calls callsNow()
+{
+    Calls calls{};
+    for (std::size_t k = 0; k < OP_COUNT; ++k)
+        calls[k] = usbsim::callCount(Op(k));
+    return calls;
+}
+
+struct FaultCase {
+    Op op;
+    unsigned index; // 1 = the first call of op after the mark
+};
+
+// One case per call made between the two marks: every operation, every index.
+std::vector<FaultCase> casesBetween(const Calls& before, const Calls& after)
+{
+    std::vector<FaultCase> cases;
+    for (std::size_t k = 0; k < OP_COUNT; ++k)
+        for (unsigned i = 1; i <= after[k] - before[k]; ++i)
+            cases.push_back({Op(k), i});
+    return cases;
+}
+
+std::string nameOf(const FaultCase& c)
+{
+    return std::string(usbsim::opName(c.op)) + " call " + std::to_string(c.index);
+}
+
+std::string joined(const QStringList& texts)
+{
+    return texts.join(QStringLiteral(" | ")).toStdString();
+}
+
+// A critical box of the window: what failed, then the controller's status.
+bool isFailureText(const QString& text)
+{
+    return text.startsWith(QStringLiteral("Failed to ")) && text.contains(QStringLiteral("\nError Code: "));
+}
+
+// Firmware later than the first design drives the supplies: the connect
+// switches them on, so "off after the disconnect" means something.
+constexpr uint16_t SUPPLY_FIRMWARE = 0xACDD;
+
+bool suppliesOn(const usbsim::UnitBlock& b)
+{
+    return b.hvpsEn || b.hvpsPos || b.hvpsNeg || b.hvpsCtl[0] != 0 || b.hvpsCtl[1] != 0 || b.hvpsCtl[2] != 0;
+}
+
+} // namespace
+
+class MainWinFaultSweepTest : public MainWinTest {
+protected:
+    void freshUnit()
+    {
+        MainWinTest::SetUp();
+        usbsim::setFirmwareId(SUPPLY_FIRMWARE);
+    }
+    void SetUp() override { freshUnit(); }
+    void endCase()
+    {
+        window.reset();
+        catcher.reset();
+        usbsim::clearFaults();
+        // Closing the window disconnected: the unit is idle, unpowered and closed.
+        EXPECT_FALSE(usbsim::sweeping());
+        EXPECT_FALSE(usbsim::currentBlock().run);
+        EXPECT_FALSE(suppliesOn(usbsim::currentBlock()));
+        EXPECT_EQ(usbsim::handleOf("QUSB-0"), 0u);
+    }
+
+    // The event loop still turns: a queued call runs.
+    bool eventLoopAlive()
+    {
+        bool ran = false;
+        QTimer::singleShot(0, window.get(), [&ran] { ran = true; });
+        return spinUntil([&ran] { return ran; }, 10000);
+    }
+
+    void expectDisconnectedWindow()
+    {
+        EXPECT_FALSE(cntrl().connected);
+        EXPECT_FALSE(ui().connectButton->isChecked());
+        EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Connect VCU"));
+        EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(), QStringLiteral("Not connected"));
+        EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+        EXPECT_FALSE(ui().runScanButton->isEnabled());
+        EXPECT_FALSE(ui().actionScan->isEnabled());
+    }
+    void expectConnectedWindow()
+    {
+        EXPECT_TRUE(cntrl().connected);
+        EXPECT_TRUE(ui().connectButton->isChecked());
+        EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Disconnect VCU"));
+        EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(),
+                  QStringLiteral("<font color=\"#060\">Connected"));
+        EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+        EXPECT_TRUE(ui().runScanButton->isEnabled());
+        EXPECT_TRUE(ui().actionScan->isEnabled());
+    }
+    void expectUnitIdleAndUnpowered()
+    {
+        EXPECT_FALSE(usbsim::sweeping());
+        EXPECT_FALSE(usbsim::currentBlock().run);
+        EXPECT_FALSE(suppliesOn(usbsim::currentBlock()));
+        EXPECT_EQ(usbsim::handleOf("QUSB-0"), 0u);
+    }
+    void expectIdleScanControls()
+    {
+        EXPECT_FALSE(scanning());
+        EXPECT_FALSE(thread().isRunning());
+        EXPECT_FALSE(ui().runScanButton->isChecked());
+        EXPECT_TRUE(ui().runScanButton->isEnabled());
+        EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
+        EXPECT_EQ(ui().actionScan->text(), QStringLiteral("Run Scans"));
+        for (QWidget* mirror : std::initializer_list<QWidget*>{ui().vaStartSpin_2, ui().vbStartSpin_2,
+                                                               ui().vcStartSpin_2, ui().vaStepSpin_2, ui().vaEndSpin_2})
+            EXPECT_TRUE(mirror->isEnabled()) << mirror->objectName().toStdString();
+    }
+
+    // Runs a counted scan of `count` acquisitions from the Run button to its
+    // end. `atFirstRead` runs on the acquisition thread as the first read
+    // ends, before the window can start the next one.
+    void runCountedScan(int count, const std::function<void()>& atFirstRead = {})
+    {
+        std::atomic<bool> first{true};
+        QMetaObject::Connection hook;
+        if (atFirstRead)
+            hook = QObject::connect(
+                &thread(), &QThread::finished, &thread(),
+                [&] {
+                    if (first.exchange(false))
+                        atFirstRead();
+                },
+                Qt::DirectConnection);
+        ui().runScanSpin->setValue(count);
+        ui().runScanButton->click();
+        EXPECT_TRUE(spinUntil([&] { return !scanning() && !thread().isRunning(); }));
+        QApplication::processEvents();
+        QObject::disconnect(hook);
+    }
+
+    // The block with the run flag that the start of a one-acquisition scan
+    // sends: every setting the unit sweeps with.
+    usbsim::Packet runBlockOfNextScan()
+    {
+        const std::size_t mark = usbsim::packetsWritten().size();
+        runCountedScan(1);
+        const std::vector<usbsim::Packet> blocks = usbsim::packetsWritten();
+        for (std::size_t k = mark; k < blocks.size(); ++k)
+            if (usbsim::decodeBlock(blocks[k]).run)
+                return blocks[k];
+        ADD_FAILURE() << "the scan was not started";
+        return {};
+    }
+};
+
+// (a) The connect button pressed while one call of the connect fails.
+TEST_F(MainWinFaultSweepTest, EveryCallOfAConnectFailingInTurn)
+{
+    // The clean connect: which calls it makes, the block it leaves and the
+    // block a scan then starts with.
+    build();
+    usbsim::recordJournal(true);
+    const Calls before = callsNow();
+    ui().connectButton->click();
+    const Calls after = callsNow();
+    ASSERT_TRUE(cntrl().connected);
+    ASSERT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+    ASSERT_TRUE(suppliesOn(usbsim::currentBlock()));
+    ASSERT_FALSE(usbsim::packetsWritten().empty());
+    const usbsim::Packet cleanBlock = usbsim::packetsWritten().back();
+    const usbsim::Packet cleanRunBlock = runBlockOfNextScan();
+    ASSERT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+    endCase();
+
+    const std::vector<FaultCase> cases = casesBetween(before, after);
+    ASSERT_GT(cases.size(), 20u);
+    std::cout << "connect: " << cases.size() << " calls, each failing in turn\n";
+
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(nameOf(c));
+        freshUnit();
+        build();
+        usbsim::recordJournal(true);
+        const unsigned mark = usbsim::callCount(c.op);
+        usbsim::failOnCall(c.op, c.index);
+        ui().connectButton->click();
+        EXPECT_GE(usbsim::callCount(c.op) - mark, c.index) << "the failing call was never made";
+        usbsim::clearFaults();
+        ASSERT_TRUE(eventLoopAlive());
+
+        const QStringList texts = catcher->texts();
+        if (!cntrl().connected) {
+            // Refused: told once, shown disconnected, the unit closed and
+            // left without supplies or a run.
+            ASSERT_EQ(texts.size(), 1) << joined(texts);
+            EXPECT_TRUE(texts[0].startsWith(QStringLiteral("Failed to connect to Rafton\nError Code: "))) << joined(texts);
+            expectDisconnectedWindow();
+            expectUnitIdleAndUnpowered();
+        } else {
+            // Connected: either a setting was refused and the user was told,
+            // or the failed call was one the connect does without, and the
+            // unit sweeps with exactly the settings of a clean connect.
+            expectConnectedWindow();
+            EXPECT_FALSE(usbsim::sweeping());
+            for (const QString& text : texts)
+                EXPECT_TRUE(isFailureText(text)) << text.toStdString();
+            if (texts.isEmpty()) {
+                EXPECT_TRUE(suppliesOn(usbsim::currentBlock()));
+                EXPECT_TRUE(runBlockOfNextScan() == cleanRunBlock) << "a refused call passed unnoticed";
+                EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+            }
+            // Off again, as the second attempt starts from a disconnected window.
+            catcher->clear();
+            ui().connectButton->click();
+            EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+            expectDisconnectedWindow();
+            expectUnitIdleAndUnpowered();
+        }
+
+        // The second attempt, without the fault, connects cleanly.
+        catcher->clear();
+        ui().connectButton->click();
+        EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+        expectConnectedWindow();
+        EXPECT_TRUE(suppliesOn(usbsim::currentBlock()));
+        EXPECT_TRUE(usbsim::packetsWritten().back() == cleanBlock);
+
+        // And the disconnect leaves the unit idle and unpowered.
+        ui().connectButton->click();
+        EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+        expectDisconnectedWindow();
+        expectUnitIdleAndUnpowered();
+        endCase();
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// (b) A counted scan from the window with one call failing after its first
+// acquisition: any call of the later reads or of the stop at its end, for
+// each kind of read.
+TEST_F(MainWinFaultSweepTest, EveryCallOfARunningScanFailingInTurn)
+{
+    constexpr int ACQUISITIONS = 4; // the first, then the reads the faults fall on
+    struct ScanKind {
+        const char* name;
+        std::function<void()> setUp;
+    };
+    const ScanKind kinds[] = {
+        {"time-averaged, one sweep per read", [] {}},
+        {"time-averaged, four sweeps per read",
+         [this] { ui().traceAvgBox->setCurrentIndex(ui().traceAvgBox->findText(QStringLiteral("4"))); }},
+        {"time-resolved", [this] { ui().syncScanEnButton->setChecked(true); }},
+    };
+    const auto connectFor = [this](const ScanKind& kind) {
+        freshUnit();
+        buildConnected();
+        kind.setUp();
+        ASSERT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+    };
+
+    std::size_t total = 0;
+    for (const ScanKind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        connectFor(kind);
+        Calls mark{};
+        runCountedScan(ACQUISITIONS, [&] { mark = callsNow(); });
+        const Calls after = callsNow();
+        ASSERT_EQ(acquisitions(), unsigned(ACQUISITIONS));
+        ASSERT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+        ASSERT_FALSE(usbsim::sweeping());
+        endCase();
+
+        const std::vector<FaultCase> cases = casesBetween(mark, after);
+        // A read of a short sweep may take its words from the buffer an
+        // earlier read filled, so there are fewer module reads than reads.
+        ASSERT_GE(cases.size(), 2u);
+        std::cout << "scan, " << kind.name << ": " << cases.size() << " calls, each failing in turn\n";
+        total += cases.size();
+
+        for (const FaultCase& c : cases) {
+            SCOPED_TRACE(nameOf(c));
+            connectFor(kind);
+            unsigned armedAt = 0;
+            runCountedScan(ACQUISITIONS, [&] {
+                armedAt = usbsim::callCount(c.op);
+                usbsim::failOnCall(c.op, c.index);
+            });
+            EXPECT_GE(usbsim::callCount(c.op) - armedAt, c.index) << "the failing call was never made";
+            usbsim::clearFaults();
+            ASSERT_TRUE(eventLoopAlive());
+
+            // Either the read recovered and the run completed as a clean one,
+            // or the user was told and the scan stopped.
+            const QStringList texts = catcher->texts();
+            for (const QString& text : texts)
+                EXPECT_TRUE(isFailureText(text)) << text.toStdString();
+            if (texts.isEmpty()) {
+                EXPECT_EQ(acquisitions(), unsigned(ACQUISITIONS));
+            } else {
+                EXPECT_LE(acquisitions(), unsigned(ACQUISITIONS));
+            }
+            expectIdleScanControls();
+            EXPECT_TRUE(cntrl().connected);
+            // The unit sweeps on only when the user was told its stop failed.
+            if (usbsim::sweeping()) {
+                EXPECT_TRUE(texts.contains(QStringLiteral("Failed to stop scan\nError Code: 0"))) << joined(texts);
+            }
+            for (const MessageCatcher::Seen& seen : catcher->seen)
+                EXPECT_FALSE(seen.windowScanning) << seen.text.toStdString();
+
+            // Start again without the fault: a clean run.
+            catcher->clear();
+            const unsigned before = acquisitions();
+            runCountedScan(2);
+            EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+            EXPECT_EQ(acquisitions(), before + 2);
+            expectIdleScanControls();
+            EXPECT_FALSE(usbsim::sweeping());
+
+            ui().connectButton->click();
+            EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+            expectDisconnectedWindow();
+            expectUnitIdleAndUnpowered();
+            endCase();
+            if (HasFatalFailure())
+                return;
+        }
+    }
+    std::cout << "scan: " << total << " calls in all\n";
+}
