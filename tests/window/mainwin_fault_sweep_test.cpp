@@ -129,8 +129,9 @@ protected:
         EXPECT_FALSE(thread().isRunning());
         EXPECT_FALSE(ui().runScanButton->isChecked());
         EXPECT_TRUE(ui().runScanButton->isEnabled());
-        EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
-        EXPECT_EQ(ui().actionScan->text(), QStringLiteral("Run Scans"));
+        // A refused start keeps the text the button had before it.
+        EXPECT_NE(ui().runScanButton->text(), QStringLiteral("Stop Scan"));
+        EXPECT_NE(ui().actionScan->text(), QStringLiteral("Stop Scan"));
         for (QWidget* mirror : std::initializer_list<QWidget*>{ui().vaStartSpin_2, ui().vbStartSpin_2,
                                                                ui().vcStartSpin_2, ui().vaStepSpin_2, ui().vaEndSpin_2})
             EXPECT_TRUE(mirror->isEnabled()) << mirror->objectName().toStdString();
@@ -256,96 +257,159 @@ TEST_F(MainWinFaultSweepTest, EveryCallOfAConnectFailingInTurn)
     }
 }
 
+// Where the faults of a scan fall: on the calls from the Run button to the
+// end of the first read, or on those after it (the later reads and the stop
+// at the end of the count).
+enum class ScanPhase { Start, Running };
+
+class MainWinScanFaultTest : public MainWinFaultSweepTest {
+protected:
+    static constexpr int ACQUISITIONS = 4; // the first, then the reads the running faults fall on
+
+    struct ScanKind {
+        const char* name;
+        std::function<void(MainWinScanFaultTest&)> setUp;
+    };
+    static std::vector<ScanKind> kinds()
+    {
+        return {
+            {"time-averaged, one sweep per read", [](MainWinScanFaultTest&) {}},
+            {"time-averaged, four sweeps per read",
+             [](MainWinScanFaultTest& t) {
+                 t.ui().traceAvgBox->setCurrentIndex(t.ui().traceAvgBox->findText(QStringLiteral("4")));
+             }},
+            {"time-resolved", [](MainWinScanFaultTest& t) { t.ui().syncScanEnButton->setChecked(true); }},
+        };
+    }
+
+    void connectFor(const ScanKind& kind)
+    {
+        freshUnit();
+        buildConnected();
+        kind.setUp(*this);
+        ASSERT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+    }
+
+    // A counted run with `c` armed at the start of `phase`; returns whether
+    // the failing call was made.
+    bool runWithFault(ScanPhase phase, const FaultCase* c)
+    {
+        unsigned armedAt = 0;
+        const auto arm = [&] {
+            if (!c)
+                return;
+            armedAt = usbsim::callCount(c->op);
+            usbsim::failOnCall(c->op, c->index);
+        };
+        if (phase == ScanPhase::Start) {
+            arm();
+            runCountedScan(ACQUISITIONS);
+        } else {
+            runCountedScan(ACQUISITIONS, arm);
+        }
+        const bool made = !c || usbsim::callCount(c->op) - armedAt >= c->index;
+        usbsim::clearFaults();
+        return made;
+    }
+
+    // The calls a clean run makes in `phase`.
+    std::vector<FaultCase> cleanCases(const ScanKind& kind, ScanPhase phase)
+    {
+        connectFor(kind);
+        Calls begin = callsNow(), firstRead{};
+        runCountedScan(ACQUISITIONS, [&] { firstRead = callsNow(); });
+        const Calls end = callsNow();
+        EXPECT_EQ(acquisitions(), unsigned(ACQUISITIONS));
+        EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+        EXPECT_FALSE(usbsim::sweeping());
+        endCase();
+        return phase == ScanPhase::Start ? casesBetween(begin, firstRead) : casesBetween(firstRead, end);
+    }
+
+    void sweep(ScanPhase phase)
+    {
+        std::size_t total = 0;
+        for (const ScanKind& kind : kinds()) {
+            SCOPED_TRACE(kind.name);
+            const std::vector<FaultCase> cases = cleanCases(kind, phase);
+            if (HasFatalFailure())
+                return;
+            // A read of a short sweep may take its words from the buffer an
+            // earlier read filled, so there may be fewer module reads than
+            // reads; the start writes at least its idle voltages and its run.
+            ASSERT_GE(cases.size(), 2u);
+            std::cout << (phase == ScanPhase::Start ? "scan start, " : "running scan, ") << kind.name << ": "
+                      << cases.size() << " calls, each failing in turn\n";
+            total += cases.size();
+            for (const FaultCase& c : cases) {
+                SCOPED_TRACE(nameOf(c));
+                faultedRun(kind, phase, c);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+        std::cout << total << " calls in all\n";
+    }
+
+    void faultedRun(const ScanKind& kind, ScanPhase phase, const FaultCase& c)
+    {
+        connectFor(kind);
+        EXPECT_TRUE(runWithFault(phase, &c)) << "the failing call was never made";
+        ASSERT_TRUE(eventLoopAlive());
+
+        // Either the call was retried and the run completed as a clean one,
+        // or the user was told and the scan stopped.
+        const QStringList texts = catcher->texts();
+        for (const QString& text : texts)
+            EXPECT_TRUE(isFailureText(text)) << text.toStdString();
+        if (texts.isEmpty()) {
+            EXPECT_EQ(acquisitions(), unsigned(ACQUISITIONS));
+        } else {
+            EXPECT_LT(acquisitions(), unsigned(ACQUISITIONS) + 1);
+        }
+        expectIdleScanControls();
+        EXPECT_TRUE(cntrl().connected);
+        // The unit sweeps on only when the user was told its stop failed.
+        if (usbsim::sweeping()) {
+            EXPECT_TRUE(texts.contains(QStringLiteral("Failed to stop scan\nError Code: 0"))) << joined(texts);
+        }
+        for (const MessageCatcher::Seen& seen : catcher->seen)
+            EXPECT_FALSE(seen.windowScanning) << seen.text.toStdString();
+
+        // An idle-voltage change writes a block while no scan runs: the unit
+        // takes it and does not sweep.
+        catcher->clear();
+        ui().vaDefSpin->setValue(ui().vaDefSpin->value() == 10.0 ? 20.0 : 10.0);
+        EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+        EXPECT_FALSE(usbsim::sweeping()) << "the unit sweeps behind an idle window";
+        EXPECT_FALSE(usbsim::currentBlock().run);
+
+        // Start again without the fault: a clean run.
+        const unsigned before = acquisitions();
+        runWithFault(phase, nullptr);
+        EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+        EXPECT_EQ(acquisitions(), before + ACQUISITIONS);
+        expectIdleScanControls();
+        EXPECT_FALSE(usbsim::sweeping());
+
+        ui().connectButton->click();
+        EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
+        expectDisconnectedWindow();
+        expectUnitIdleAndUnpowered();
+        endCase();
+    }
+};
+
 // (b) A counted scan from the window with one call failing after its first
 // acquisition: any call of the later reads or of the stop at its end, for
 // each kind of read.
-TEST_F(MainWinFaultSweepTest, EveryCallOfARunningScanFailingInTurn)
+TEST_F(MainWinScanFaultTest, EveryCallOfARunningScanFailingInTurn)
 {
-    constexpr int ACQUISITIONS = 4; // the first, then the reads the faults fall on
-    struct ScanKind {
-        const char* name;
-        std::function<void()> setUp;
-    };
-    const ScanKind kinds[] = {
-        {"time-averaged, one sweep per read", [] {}},
-        {"time-averaged, four sweeps per read",
-         [this] { ui().traceAvgBox->setCurrentIndex(ui().traceAvgBox->findText(QStringLiteral("4"))); }},
-        {"time-resolved", [this] { ui().syncScanEnButton->setChecked(true); }},
-    };
-    const auto connectFor = [this](const ScanKind& kind) {
-        freshUnit();
-        buildConnected();
-        kind.setUp();
-        ASSERT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
-    };
+    sweep(ScanPhase::Running);
+}
 
-    std::size_t total = 0;
-    for (const ScanKind& kind : kinds) {
-        SCOPED_TRACE(kind.name);
-        connectFor(kind);
-        Calls mark{};
-        runCountedScan(ACQUISITIONS, [&] { mark = callsNow(); });
-        const Calls after = callsNow();
-        ASSERT_EQ(acquisitions(), unsigned(ACQUISITIONS));
-        ASSERT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
-        ASSERT_FALSE(usbsim::sweeping());
-        endCase();
-
-        const std::vector<FaultCase> cases = casesBetween(mark, after);
-        // A read of a short sweep may take its words from the buffer an
-        // earlier read filled, so there are fewer module reads than reads.
-        ASSERT_GE(cases.size(), 2u);
-        std::cout << "scan, " << kind.name << ": " << cases.size() << " calls, each failing in turn\n";
-        total += cases.size();
-
-        for (const FaultCase& c : cases) {
-            SCOPED_TRACE(nameOf(c));
-            connectFor(kind);
-            unsigned armedAt = 0;
-            runCountedScan(ACQUISITIONS, [&] {
-                armedAt = usbsim::callCount(c.op);
-                usbsim::failOnCall(c.op, c.index);
-            });
-            EXPECT_GE(usbsim::callCount(c.op) - armedAt, c.index) << "the failing call was never made";
-            usbsim::clearFaults();
-            ASSERT_TRUE(eventLoopAlive());
-
-            // Either the read recovered and the run completed as a clean one,
-            // or the user was told and the scan stopped.
-            const QStringList texts = catcher->texts();
-            for (const QString& text : texts)
-                EXPECT_TRUE(isFailureText(text)) << text.toStdString();
-            if (texts.isEmpty()) {
-                EXPECT_EQ(acquisitions(), unsigned(ACQUISITIONS));
-            } else {
-                EXPECT_LE(acquisitions(), unsigned(ACQUISITIONS));
-            }
-            expectIdleScanControls();
-            EXPECT_TRUE(cntrl().connected);
-            // The unit sweeps on only when the user was told its stop failed.
-            if (usbsim::sweeping()) {
-                EXPECT_TRUE(texts.contains(QStringLiteral("Failed to stop scan\nError Code: 0"))) << joined(texts);
-            }
-            for (const MessageCatcher::Seen& seen : catcher->seen)
-                EXPECT_FALSE(seen.windowScanning) << seen.text.toStdString();
-
-            // Start again without the fault: a clean run.
-            catcher->clear();
-            const unsigned before = acquisitions();
-            runCountedScan(2);
-            EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
-            EXPECT_EQ(acquisitions(), before + 2);
-            expectIdleScanControls();
-            EXPECT_FALSE(usbsim::sweeping());
-
-            ui().connectButton->click();
-            EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
-            expectDisconnectedWindow();
-            expectUnitIdleAndUnpowered();
-            endCase();
-            if (HasFatalFailure())
-                return;
-        }
-    }
-    std::cout << "scan: " << total << " calls in all\n";
+// The same for the calls of the start and of the first read.
+TEST_F(MainWinScanFaultTest, EveryCallOfAScanStartFailingInTurn)
+{
+    sweep(ScanPhase::Start);
 }
