@@ -40,6 +40,17 @@ std::vector<FaultCase> casesBetween(const Calls& before, const Calls& after)
     return cases;
 }
 
+// "WriteData 12, ReadData 5": the calls of each operation among the cases.
+std::string summaryOf(const std::vector<FaultCase>& cases)
+{
+    std::string out;
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        if (k + 1 == cases.size() || cases[k + 1].op != cases[k].op)
+            out += (out.empty() ? "" : ", ") + std::string(usbsim::opName(cases[k].op)) + " " +
+                   std::to_string(cases[k].index);
+    return out;
+}
+
 std::string nameOf(const FaultCase& c)
 {
     return std::string(usbsim::opName(c.op)) + " call " + std::to_string(c.index);
@@ -139,7 +150,8 @@ protected:
 
     // Runs a counted scan of `count` acquisitions from the Run button to its
     // end. `atFirstRead` runs on the acquisition thread as the first read
-    // ends, before the window can start the next one.
+    // ends, before the window can start the next one: a thread still inside
+    // its finish step is started again only once that step is over.
     void runCountedScan(int count, const std::function<void()>& atFirstRead = {})
     {
         std::atomic<bool> first{true};
@@ -195,7 +207,7 @@ TEST_F(MainWinFaultSweepTest, EveryCallOfAConnectFailingInTurn)
 
     const std::vector<FaultCase> cases = casesBetween(before, after);
     ASSERT_GT(cases.size(), 20u);
-    std::cout << "connect: " << cases.size() << " calls, each failing in turn\n";
+    std::cout << "connect: " << cases.size() << " calls, each failing in turn (" << summaryOf(cases) << ")\n";
 
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(nameOf(c));
@@ -339,7 +351,7 @@ protected:
             // reads; the start writes at least its idle voltages and its run.
             ASSERT_GE(cases.size(), 2u);
             std::cout << (phase == ScanPhase::Start ? "scan start, " : "running scan, ") << kind.name << ": "
-                      << cases.size() << " calls, each failing in turn\n";
+                      << cases.size() << " calls, each failing in turn (" << summaryOf(cases) << ")\n";
             total += cases.size();
             for (const FaultCase& c : cases) {
                 SCOPED_TRACE(nameOf(c));
