@@ -6,9 +6,12 @@
 
 #include <QSpinBox>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <iostream>
+#include <iterator>
+#include <tuple>
 
 namespace {
 
@@ -186,9 +189,46 @@ protected:
     }
 };
 
-// (a) The connect button pressed while one call of the connect fails.
-TEST_F(MainWinFaultSweepTest, EveryCallOfAConnectFailingInTurn)
+// The operations by what they reach: the module and the unit's memory, or
+// the FPGA's configuration block. Each family is its own test, so that each
+// stays short under the sanitizers.
+struct OpFamily {
+    const char* name;
+    std::vector<Op> ops;
+};
+
+const OpFamily OP_FAMILIES[] = {
+    {"ModuleAndMemory",
+     {Op::FindModules, Op::Open, Op::Close, Op::GetDllVersion, Op::GetDriverVersion, Op::GetStringDescriptor,
+      Op::ReadSetting, Op::WriteSetting, Op::StartFpgaConfiguration, Op::WriteFpgaData, Op::IsFpgaConfigured,
+      Op::WriteI2C, Op::ReadI2C, Op::WriteRS232, Op::ReadRS232, Op::FlushRS232, Op::GetNumRS232,
+      Op::SetRS232BaudRate}},
+    {"BlockWrites", {Op::WriteData}},
+    {"BlockReads", {Op::ReadData}},
+};
+
+void PrintTo(const OpFamily& family, std::ostream* os)
 {
+    *os << family.name;
+}
+
+bool inFamily(const OpFamily& family, Op op)
+{
+    return std::find(family.ops.begin(), family.ops.end(), op) != family.ops.end();
+}
+
+class MainWinConnectFaultTest : public MainWinFaultSweepTest, public ::testing::WithParamInterface<OpFamily> {};
+
+// (a) The connect button pressed while one call of the connect fails.
+TEST_P(MainWinConnectFaultTest, EveryCallOfAConnectFailingInTurn)
+{
+    static_assert(std::size(OP_FAMILIES) == 3, "every family is instantiated below");
+    for (std::size_t k = 0; k < OP_COUNT; ++k)
+        EXPECT_EQ(std::count_if(std::begin(OP_FAMILIES), std::end(OP_FAMILIES),
+                                [k](const OpFamily& f) { return inFamily(f, Op(k)); }),
+                  1)
+            << usbsim::opName(Op(k)) << " belongs to exactly one family";
+
     // The clean connect: which calls it makes, the block it leaves and the
     // block a scan then starts with.
     build();
@@ -205,9 +245,13 @@ TEST_F(MainWinFaultSweepTest, EveryCallOfAConnectFailingInTurn)
     ASSERT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
     endCase();
 
-    const std::vector<FaultCase> cases = casesBetween(before, after);
-    ASSERT_GT(cases.size(), 20u);
-    std::cout << "connect: " << cases.size() << " calls, each failing in turn (" << summaryOf(cases) << ")\n";
+    std::vector<FaultCase> cases = casesBetween(before, after);
+    cases.erase(std::remove_if(cases.begin(), cases.end(),
+                               [](const FaultCase& c) { return !inFamily(GetParam(), c.op); }),
+                cases.end());
+    ASSERT_FALSE(cases.empty());
+    std::cout << "connect, " << GetParam().name << ": " << cases.size() << " calls, each failing in turn ("
+              << summaryOf(cases) << ")\n";
 
     for (const FaultCase& c : cases) {
         SCOPED_TRACE(nameOf(c));
@@ -269,12 +313,21 @@ TEST_F(MainWinFaultSweepTest, EveryCallOfAConnectFailingInTurn)
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Families, MainWinConnectFaultTest, ::testing::ValuesIn(OP_FAMILIES),
+                         [](const ::testing::TestParamInfo<OpFamily>& info) { return info.param.name; });
+
 // Where the faults of a scan fall: on the calls from the Run button to the
 // end of the first read, or on those after it (the later reads and the stop
 // at the end of the count).
 enum class ScanPhase { Start, Running };
 
-class MainWinScanFaultTest : public MainWinFaultSweepTest {
+void PrintTo(ScanPhase phase, std::ostream* os)
+{
+    *os << (phase == ScanPhase::Start ? "start" : "running");
+}
+
+class MainWinScanFaultTest : public MainWinFaultSweepTest,
+                             public ::testing::WithParamInterface<std::tuple<ScanPhase, int>> {
 protected:
     static constexpr int ACQUISITIONS = 4; // the first, then the reads the running faults fall on
 
@@ -282,18 +335,28 @@ protected:
         const char* name;
         std::function<void(MainWinScanFaultTest&)> setUp;
     };
-    static std::vector<ScanKind> kinds()
+    static const ScanKind& kind(int k)
     {
-        return {
-            {"time-averaged, one sweep per read", [](MainWinScanFaultTest&) {}},
-            {"time-averaged, four sweeps per read",
+        static const ScanKind kinds[] = {
+            {"TimeAveraged", [](MainWinScanFaultTest&) {}},
+            {"FourSweepsPerRead",
              [](MainWinScanFaultTest& t) {
                  t.ui().traceAvgBox->setCurrentIndex(t.ui().traceAvgBox->findText(QStringLiteral("4")));
              }},
-            {"time-resolved", [](MainWinScanFaultTest& t) { t.ui().syncScanEnButton->setChecked(true); }},
+            {"TimeResolved", [](MainWinScanFaultTest& t) { t.ui().syncScanEnButton->setChecked(true); }},
         };
+        return kinds[k];
     }
 
+public:
+    static constexpr int KINDS = 3;
+    static std::string testName(const ::testing::TestParamInfo<ParamType>& info)
+    {
+        return std::string(std::get<0>(info.param) == ScanPhase::Start ? "Start" : "Running") +
+               kind(std::get<1>(info.param)).name;
+    }
+
+protected:
     void connectFor(const ScanKind& kind)
     {
         freshUnit();
@@ -324,43 +387,44 @@ protected:
         return made;
     }
 
-    // The calls a clean run makes in `phase`.
+    static bool isStopBlock(const usbsim::JournalEntry& e)
+    {
+        if (e.op != Op::WriteData || e.data.size() != sizeof(usbsim::Packet))
+            return false;
+        usbsim::Packet p;
+        std::copy(e.data.begin(), e.data.end(), p.begin());
+        return !usbsim::decodeBlock(p).run;
+    }
+
+    // The calls a clean run makes in `phase`, from the unit's journal: up to
+    // the end of the first read, or from there to the block that ends the
+    // count. Once the scan is idle the status bar reads a synchronised
+    // unit's block back on a timer of its own: not part of the run.
     std::vector<FaultCase> cleanCases(const ScanKind& kind, ScanPhase phase)
     {
         connectFor(kind);
-        Calls begin = callsNow(), firstRead{};
-        runCountedScan(ACQUISITIONS, [&] { firstRead = callsNow(); });
-        const Calls end = callsNow();
+        usbsim::recordJournal(true);
+        std::size_t firstRead = 0;
+        runCountedScan(ACQUISITIONS, [&] { firstRead = usbsim::journal().size(); });
+        const std::vector<usbsim::JournalEntry> journal = usbsim::journal();
         EXPECT_EQ(acquisitions(), unsigned(ACQUISITIONS));
         EXPECT_TRUE(catcher->seen.empty()) << joined(catcher->texts());
         EXPECT_FALSE(usbsim::sweeping());
         endCase();
-        return phase == ScanPhase::Start ? casesBetween(begin, firstRead) : casesBetween(firstRead, end);
-    }
 
-    void sweep(ScanPhase phase)
-    {
-        std::size_t total = 0;
-        for (const ScanKind& kind : kinds()) {
-            SCOPED_TRACE(kind.name);
-            const std::vector<FaultCase> cases = cleanCases(kind, phase);
-            if (HasFatalFailure())
-                return;
-            // A read of a short sweep may take its words from the buffer an
-            // earlier read filled, so there may be fewer module reads than
-            // reads; the start writes at least its idle voltages and its run.
-            ASSERT_GE(cases.size(), 2u);
-            std::cout << (phase == ScanPhase::Start ? "scan start, " : "running scan, ") << kind.name << ": "
-                      << cases.size() << " calls, each failing in turn (" << summaryOf(cases) << ")\n";
-            total += cases.size();
-            for (const FaultCase& c : cases) {
-                SCOPED_TRACE(nameOf(c));
-                faultedRun(kind, phase, c);
-                if (HasFatalFailure())
-                    return;
-            }
+        std::size_t from = 0, to = firstRead;
+        if (phase == ScanPhase::Running) {
+            from = firstRead;
+            to = from;
+            while (to < journal.size() && !isStopBlock(journal[to]))
+                ++to;
+            EXPECT_LT(to, journal.size()) << "the count ended without a stop";
+            to = std::min(to + 1, journal.size());
         }
-        std::cout << total << " calls in all\n";
+        Calls counts{};
+        for (std::size_t k = from; k < to; ++k)
+            ++counts[std::size_t(journal[k].op)];
+        return casesBetween(Calls{}, counts);
     }
 
     void faultedRun(const ScanKind& kind, ScanPhase phase, const FaultCase& c)
@@ -412,16 +476,32 @@ protected:
     }
 };
 
-// (b) A counted scan from the window with one call failing after its first
-// acquisition: any call of the later reads or of the stop at its end, for
-// each kind of read.
-TEST_F(MainWinScanFaultTest, EveryCallOfARunningScanFailingInTurn)
+// (b) A counted scan from the window with one call failing, for each kind of
+// read: in the running scan, any call of the reads after the first or of the
+// stop at the end of the count; at the start, any call from the Run button
+// to the end of the first read.
+TEST_P(MainWinScanFaultTest, EveryCallFailingInTurn)
 {
-    sweep(ScanPhase::Running);
+    const ScanPhase phase = std::get<0>(GetParam());
+    const ScanKind& k = kind(std::get<1>(GetParam()));
+    const std::vector<FaultCase> cases = cleanCases(k, phase);
+    if (HasFatalFailure())
+        return;
+    // A read of a short sweep may take its words from the buffer an earlier
+    // read filled, so there may be fewer module reads than reads; the start
+    // writes at least its idle voltages and its run.
+    ASSERT_GE(cases.size(), 2u);
+    std::cout << (phase == ScanPhase::Start ? "scan start, " : "running scan, ") << k.name << ": " << cases.size()
+              << " calls, each failing in turn (" << summaryOf(cases) << ")\n";
+    for (const FaultCase& c : cases) {
+        SCOPED_TRACE(nameOf(c));
+        faultedRun(k, phase, c);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
-// The same for the calls of the start and of the first read.
-TEST_F(MainWinScanFaultTest, EveryCallOfAScanStartFailingInTurn)
-{
-    sweep(ScanPhase::Start);
-}
+INSTANTIATE_TEST_SUITE_P(Scans, MainWinScanFaultTest,
+                         ::testing::Combine(::testing::Values(ScanPhase::Running, ScanPhase::Start),
+                                            ::testing::Range(0, MainWinScanFaultTest::KINDS)),
+                         MainWinScanFaultTest::testName);
