@@ -61,6 +61,14 @@ void MainWin::startBranch()
         updateProgressBar();
     } else {
         showCritical(errorText("Failed to start new scan", result));
+        // A start refused at its run write leaves the controller's copy of
+        // the block running: the next block sent while idle would set the
+        // unit sweeping with nobody reading. Only then was the channel-c
+        // exchange made that the stop undoes. The unit never took the run
+        // flag, so a refused stop here leaves it idle too (the controller
+        // logs it); the copy is idle either way.
+        if (cntrl.run_en)
+            cntrl.stopScan();
         uncheckSilently(ui.runScanButton, &MainWin::startScan);
         setMirrorsEnabled(true);
     }

@@ -230,6 +230,32 @@ TEST_F(MainWinTest, RefusedStartUnchecksRunAndKeepsTheHeader)
     EXPECT_TRUE(catcher->seen.empty());
 }
 
+TEST_F(MainWinTest, StartRefusedAtItsRunWriteLeavesTheUnitIdle)
+{
+    buildConnected();
+    ui().vcDefSpin->setValue(-10.0);
+    const unsigned idleCode = usbsim::currentBlock().vcDef;
+    ui().vcStartSpin->setValue(-40.0);
+    // The start sends the sweep's start voltages as the idle ones, then the
+    // block with the run flag: that one is refused.
+    usbsim::failOnCall(usbsim::Op::WriteData, 2);
+    ui().runScanButton->click();
+    EXPECT_EQ(catcher->texts(), QStringList{QStringLiteral("Failed to start new scan\nError Code: 0")});
+    EXPECT_FALSE(scanning());
+    EXPECT_FALSE(usbsim::sweeping());
+
+    // The next block sent while idle keeps the unit idle, at the idle voltages.
+    catcher->clear();
+    ui().vaDefSpin->setValue(12.0);
+    EXPECT_FALSE(usbsim::sweeping());
+    EXPECT_FALSE(usbsim::currentBlock().run);
+    EXPECT_EQ(usbsim::currentBlock().vcDef, idleCode);
+    ui().connectButton->click();
+    EXPECT_FALSE(usbsim::sweeping());
+    EXPECT_FALSE(usbsim::currentBlock().run);
+    EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
+}
+
 TEST_F(MainWinTest, DcBiasShiftsOnlyTheVoltages)
 {
     buildConnected();
