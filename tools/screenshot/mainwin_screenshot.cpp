@@ -9,6 +9,7 @@
 // bitstreams, as the program itself runs. The unit is paced like real
 // hardware, so the screenshot shows a scan in progress.
 #include "mainwin.h"
+#include "windowdriving.h"
 #include "traceplotter.h"
 
 #include <QAbstractButton>
@@ -32,40 +33,6 @@
 #include <functional>
 
 namespace {
-
-template <class T>
-T* child(QWidget& window, const char* name)
-{
-    T* w = window.findChild<T*>(QString::fromLatin1(name));
-    if (!w) {
-        std::fprintf(stderr, "no widget %s\n", name);
-        std::exit(1);
-    }
-    return w;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 bool shoot(QWidget& window, const QDir& dir, const QString& name)
 {

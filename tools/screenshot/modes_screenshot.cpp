@@ -5,6 +5,7 @@
 // holding the bitstreams: the window connects to the simulated unit and
 // writes its log and settings there.
 #include "mainwin.h"
+#include "windowdriving.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,27 +23,6 @@
 #include <cstdlib>
 
 namespace {
-
-template <class T>
-T* child(QObject& window, const char* name)
-{
-    T* object = window.findChild<T*>(QString::fromLatin1(name));
-    if (!object) {
-        std::fprintf(stderr, "no object %s\n", name);
-        std::exit(1);
-    }
-    return object;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
 
 bool shoot(QWidget& widget, const QDir& dir, const QString& name)
 {

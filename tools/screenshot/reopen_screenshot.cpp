@@ -4,6 +4,7 @@
 // closed, started again, and opens the file through "Open". Run it under a
 // real X server (xvfb-run) in a working directory holding the bitstreams.
 #include "mainwin.h"
+#include "windowdriving.h"
 #include "traceplotter.h"
 
 #include <QAbstractButton>
@@ -26,43 +27,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-
-template <class T>
-T* child(QWidget& window, const char* name)
-{
-    T* w = window.findChild<T*>(QString::fromLatin1(name));
-    if (!w) {
-        std::fprintf(stderr, "no widget %s\n", name);
-        std::exit(1);
-    }
-    return w;
-}
-
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
-
-} // namespace
 
 int main(int argc, char* argv[])
 {

@@ -1,0 +1,53 @@
+// Driving the real window from the screenshot tools: finding its widgets by
+// name and letting the event loop run while the simulated unit delivers.
+#ifndef VELTOR_TOOLS_WINDOWDRIVING_H
+#define VELTOR_TOOLS_WINDOWDRIVING_H
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+// The named child; a missing one ends the tool, since its picture would be
+// of something else.
+template <class T>
+T* child(QObject& window, const char* name)
+{
+    T* object = window.findChild<T*>(QString::fromLatin1(name));
+    if (!object) {
+        std::fprintf(stderr, "no object %s\n", name);
+        std::exit(1);
+    }
+    return object;
+}
+
+// Runs the event loop for `ms` milliseconds.
+inline void settle(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+// Runs the event loop until `done` holds or `ms` milliseconds have passed.
+inline bool waitFor(const std::function<bool()>& done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+#endif
