@@ -326,6 +326,10 @@ void SoakDriver::measureAfterReference()
 {
     foldAcquisitions();
     verifyAutoSaveFiles();
+    // The allocator keeps pages of freed blocks (a synchronised data set
+    // frees tens of megabytes at a time); handing them back first makes
+    // both readings count what the program holds, not the allocator's cache.
+    malloc_trim(0);
     const qint64 rss = residentKiB();
     const qint64 heap = heapInUseKiB();
     if (!warmUpTaken) {

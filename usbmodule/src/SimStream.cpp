@@ -13,6 +13,8 @@ constexpr std::size_t FIFO_CAP_WORDS = std::size_t(1) << 22;
 // there are this many and they are at least half of it, so the buffer holds
 // little more than the words still waiting.
 constexpr std::size_t TAKEN_DROP_WORDS = std::size_t(1) << 16;
+// Capacity an emptied FIFO keeps for the next sweeps.
+constexpr std::size_t KEPT_EMPTY_WORDS = std::size_t(1) << 20;
 constexpr uint16_t RUNNING = 0x4000;
 constexpr uint16_t LAST = 0x8000;
 
@@ -250,6 +252,11 @@ unsigned long SimStream::take(uint16_t* out, unsigned long bytes, const SimFpga&
     const uint16_t filler = running_ ? RUNNING : 0x0000;
     std::fill(out + n, out + words, filler);
     if (head_ == fifo_.size()) {
+        // An emptied FIFO gives back what a burst made it hold: the real
+        // unit's FIFO has a fixed size, and a long session must not keep
+        // the largest burst it ever saw.
+        if (fifo_.capacity() > KEPT_EMPTY_WORDS)
+            std::vector<uint16_t>().swap(fifo_);
         fifo_.clear();
         head_ = 0;
     } else if (head_ >= TAKEN_DROP_WORDS && head_ * 2 >= fifo_.size()) {
