@@ -32,25 +32,6 @@
 #include <cstring>
 #include <functional>
 
-namespace {
-
-bool shoot(QWidget& window, const QDir& dir, const QString& name)
-{
-    // What the X server shows, frame included.
-    const QPixmap shot = window.screen()->grabWindow(0, window.frameGeometry().x(), window.frameGeometry().y(),
-                                                     window.frameGeometry().width(),
-                                                     window.frameGeometry().height());
-    const QString path = dir.filePath(name);
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);

@@ -22,23 +22,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-bool shoot(QWidget& widget, const QDir& dir, const QString& name)
-{
-    const QRect frame = widget.frameGeometry();
-    const QPixmap shot = widget.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    const QString path = dir.filePath(name);
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
-
-} // namespace
-
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);

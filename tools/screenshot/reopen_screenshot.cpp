@@ -96,13 +96,5 @@ int main(int argc, char* argv[])
         return 1;
     }
     settle(500);
-    const QRect frame = window.frameGeometry();
-    const QPixmap shot = window.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
-    const QString path = dir.filePath(QStringLiteral("window-reopened.png"));
-    if (!shot.save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return 0;
+    return shoot(window, dir, QStringLiteral("window-reopened.png")) ? 0 : 1;
 }

@@ -4,9 +4,13 @@
 #define VELTOR_TOOLS_WINDOWDRIVING_H
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +51,21 @@ inline bool waitFor(const std::function<bool()>& done, int ms)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
         QThread::msleep(5);
     }
+    return true;
+}
+
+// Saves what the X server shows of `widget`, frame included, as `name` in
+// `dir` and prints the path.
+inline bool shoot(QWidget& widget, const QDir& dir, const QString& name)
+{
+    const QRect frame = widget.frameGeometry();
+    const QPixmap shot = widget.screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+    const QString path = dir.filePath(name);
+    if (!shot.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
     return true;
 }
 
