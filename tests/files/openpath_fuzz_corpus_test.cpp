@@ -3,6 +3,7 @@
 // fuzzer kept, and every crash it found once fixed, runs in the ordinary
 // test suite.
 #include "../../fuzz/OpenPathFuzzTarget.h"
+#include "../support/fuzzcorpus.h"
 
 #include <gtest/gtest.h>
 
@@ -12,27 +13,21 @@
 #include <map>
 #include <set>
 #include <string>
-#include <vector>
 
 TEST(FuzzCorpus, OpenPath)
 {
-    const std::filesystem::path dir = std::filesystem::path(VELTOR_SOURCE_DIR) / "fuzz" / "corpus" / "openpath";
-    std::size_t replayed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        const std::vector<uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-        EXPECT_EQ(openpathfuzz::fuzzOpenPath(bytes.data(), bytes.size()), 0) << entry.path();
-        ++replayed;
+    const auto inputs = fuzzcorpus::files("openpath");
+    ASSERT_GE(inputs.size(), 10u);
+    for (const auto& file : inputs) {
+        const auto bytes = fuzzcorpus::bytesOf(file);
+        EXPECT_EQ(openpathfuzz::fuzzOpenPath(bytes.data(), bytes.size()), 0) << file;
     }
-    ASSERT_GE(replayed, 10u);
 }
 
 // The seeds cover every verdict of the check the window makes first.
 TEST(FuzzCorpus, OpenPathSeedsReachEveryVersion)
 {
-    const std::filesystem::path dir = std::filesystem::path(VELTOR_SOURCE_DIR) / "fuzz" / "corpus" / "openpath";
+    const std::filesystem::path dir = fuzzcorpus::directory("openpath");
     std::map<DataFileCheck::Verdict, int> verdicts;
     std::set<quint32> versions;
     for (const char* seed : {"native13", "native12-avg17", "native12-no-ini", "legacy10", "legacy11-avginf",
