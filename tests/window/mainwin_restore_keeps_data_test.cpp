@@ -1,9 +1,13 @@
 // What the window keeps when it sends or restores settings: the data on
 // screen through a connect, a reconnect and "Load Default Settings"; a new
-// sweep average that empties the plot starts a session Save has to name.
+// sweep average that empties the plot starts a session Save has to name; a
+// stored ion energy range comes back whatever DC bias the window held.
 #include "mainwin_files_fixture.h"
 
 #include <QLabel>
+#include <QSettings>
+
+#include <cmath>
 
 namespace {
 
@@ -135,6 +139,54 @@ TEST_F(MainWinRestoreTest, ANewSweepAverageEmptiesThePlotIntoASessionThatSaveAsk
     ASSERT_EQ(script.seen.size(), 1u) << "saved without asking";
     EXPECT_TRUE(script.seen[0].startsWith(QStringLiteral("QFileDialog:"))) << script.seen[0].toStdString();
     EXPECT_EQ(readAll(name), saved);
+}
+
+TEST_F(MainWinRestoreTest, AStoredIonEnergyRangeComesBackWhateverTheBiasBefore)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TestWin&)> restore;
+    };
+    const Case cases[] = {
+        {"opening the data file", [](TestWin& win) { ASSERT_TRUE(win.openDataFile(QStringLiteral("bias.vdf"))); }},
+        {"loading defaults that hold the pair", [](TestWin& win) { win.loadDefConf(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshStart();
+        ModalScript script;
+        auto win = makeWindow();
+        connectUnit(*win);
+        Ui_MainWinClass& ui = win->form();
+        // The unit's limits: a low bias with a wide range, then a high bias
+        // that leaves room for a narrow range only.
+        const double gridTwoTop = ui.vaStartSpin->maximum();
+        const double lowBias = ui.dcBiasSpin->minimum();
+        const double highBias = gridTwoTop - 10.0;
+        ASSERT_LT(lowBias, highBias);
+        ASSERT_LE(highBias, ui.dcBiasSpin->maximum());
+        const double storedRange = std::floor((gridTwoTop - lowBias) / 2.0);
+        ASSERT_GT(storedRange, gridTwoTop - highBias);
+
+        ui.dcBiasSpin->setValue(lowBias);
+        ui.ionEnergyRangeSpin->setValue(storedRange);
+        ASSERT_EQ(ui.ionEnergyRangeSpin->value(), storedRange);
+        addAcquisition(win->plotter(), 40, 1);
+        ASSERT_TRUE(win->saveData(QStringLiteral("bias.vdf")));
+        {
+            QSettings defaults(QString::fromLatin1(DEF_CONF_FILE), QSettings::IniFormat);
+            defaults.setValue(QStringLiteral("MainWin/dcBiasSpin"), lowBias);
+            defaults.setValue(QStringLiteral("MainWin/ionEnergyRangeSpin"), storedRange);
+        }
+
+        ui.dcBiasSpin->setValue(highBias);
+        ASSERT_EQ(ui.ionEnergyRangeSpin->value(), gridTwoTop - highBias);
+        c.restore(*win);
+        EXPECT_EQ(ui.dcBiasSpin->value(), lowBias);
+        EXPECT_EQ(ui.ionEnergyRangeSpin->value(), storedRange);
+        EXPECT_EQ(ui.ionEnergyRangeSpin->maximum(), gridTwoTop - lowBias);
+        EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+    }
 }
 
 } // namespace
