@@ -136,6 +136,11 @@ void TracePlotter::setDispMode()
     plot->setDispMode(mode);
 }
 
+void TracePlotter::applyDispMode()
+{
+    setDispMode();
+}
+
 void TracePlotter::changeDispMode()
 {
     // Average, envelope, normal, and round again.

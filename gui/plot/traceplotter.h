@@ -62,6 +62,9 @@ public:
     // zoom switch and the four directories come only from the settings file.
     // Returns whether a data block of `version` carries an average.
     bool readSettings(int version, QString fileName);
+    // The display mode of the checked display action to the plot, for a
+    // caller of readSettings, which only checks the actions.
+    void applyDispMode();
 
     // The main window's save: `leadingGroups` (the main window's "Header"
     // and "MainWin", the export dialog's "ExportOptions"), then this page's

@@ -190,7 +190,10 @@ void MainWin::loadDefConf()
     // the controller through its box.
     const bool paused = pauseScan();
     readSettings(QString());
+    // The page only checks the display actions; the plot follows them here,
+    // as at start-up.
     tracePlotter->readSettings(13, QString());
+    tracePlotter->applyDispMode();
     settingsDialog->readSettings(QString());
     resumeScan(paused);
 }

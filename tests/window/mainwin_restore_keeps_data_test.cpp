@@ -1,7 +1,8 @@
 // What the window keeps when it sends or restores settings: the data on
 // screen through a connect, a reconnect and "Load Default Settings"; a new
 // sweep average that empties the plot starts a session Save has to name; a
-// stored ion energy range comes back whatever DC bias the window held.
+// stored ion energy range comes back whatever DC bias the window held; the
+// plot shows the display mode the defaults check.
 #include "mainwin_files_fixture.h"
 
 #include <QLabel>
@@ -39,6 +40,14 @@ protected:
         win.form().runScanSpin->setValue(count);
         win.form().runScanButton->click();
         ASSERT_TRUE(waitUntil([&win] { return !win.isScanning(); }));
+    }
+
+    static QString dispLabel(TestWin& win)
+    {
+        const auto* label = win.plotter().tracePlot()->findChild<QLabel*>(QStringLiteral("dispLabel"));
+        QTextDocument document;
+        document.setHtml(label->text());
+        return document.toPlainText();
     }
 };
 
@@ -187,6 +196,26 @@ TEST_F(MainWinRestoreTest, AStoredIonEnergyRangeComesBackWhateverTheBiasBefore)
         EXPECT_EQ(ui.ionEnergyRangeSpin->maximum(), gridTwoTop - lowBias);
         EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
     }
+}
+
+TEST_F(MainWinRestoreTest, LoadingTheDefaultsShowsTheDisplayModeTheyCheck)
+{
+    const int storedMode = QSettings(QString::fromLatin1(DEF_CONF_FILE), QSettings::IniFormat)
+                               .value(QStringLiteral("TracePlotter/dispMode"))
+                               .toInt();
+    ASSERT_EQ(storedMode, 1) << "the shipped defaults show the average";
+    ModalScript script;
+    auto win = makeWindow();
+    Ui_MainWinClass& ui = win->form();
+    for (QAction* before : {ui.actionNormal, ui.actionEnvelope}) {
+        SCOPED_TRACE(before->objectName().toStdString());
+        before->trigger();
+        ASSERT_NE(dispLabel(*win), QStringLiteral("Disp:AVG"));
+        win->loadDefConf();
+        EXPECT_TRUE(ui.actionAverage->isChecked());
+        EXPECT_EQ(dispLabel(*win), QStringLiteral("Disp:AVG"));
+    }
+    EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
 
 } // namespace
