@@ -136,6 +136,11 @@ void TracePlotter::setDispMode()
     plot->setDispMode(mode);
 }
 
+void TracePlotter::applyDispMode()
+{
+    setDispMode();
+}
+
 void TracePlotter::changeDispMode()
 {
     // Average, envelope, normal, and round again.
@@ -186,9 +191,7 @@ int TracePlotter::addData(double* data, uint xLength, uint yLength, double newTi
 void TracePlotter::clearData()
 {
     plot->clearData();
-    markNewSession();
-    modified = false;
-    emit dataCleared();
+    markCleared();
 }
 
 bool TracePlotter::save()
@@ -199,6 +202,13 @@ bool TracePlotter::save()
 void TracePlotter::markNewSession()
 {
     sessionLabel->setText(QString::fromLatin1(kNewSession));
+}
+
+void TracePlotter::markCleared()
+{
+    markNewSession();
+    modified = false;
+    emit dataCleared();
 }
 
 void TracePlotter::markSaved(const QString& fileName)
@@ -220,6 +230,9 @@ QString TracePlotter::sessionName() const
 void TracePlotter::setAvgEnv(int value)
 {
     plot->setAvgEnv(value);
+    // The ring is empty now: the label no longer names a file the next
+    // save could overwrite with nothing.
+    markCleared();
 }
 
 void TracePlotter::setRemPoints(int start, int end)

@@ -48,6 +48,8 @@ public:
     uint avgCount() const;
     QString sessionName() const;
     bool isModified() const { return modified; }
+    // Restarts the plot's average, which empties the ring: the page then
+    // holds a new session, as after clearData.
     void setAvgEnv(int value);
     void setRemPoints(int start, int end);
     void setFluxIonConstant(double value);
@@ -60,6 +62,9 @@ public:
     // zoom switch and the four directories come only from the settings file.
     // Returns whether a data block of `version` carries an average.
     bool readSettings(int version, QString fileName);
+    // The display mode of the checked display action to the plot, for a
+    // caller of readSettings, which only checks the actions.
+    void applyDispMode();
 
     // The main window's save: `leadingGroups` (the main window's "Header"
     // and "MainWin", the export dialog's "ExportOptions"), then this page's
@@ -134,6 +139,8 @@ private:
     void buildView();
     void makeConnections();
     void markNewSession();
+    // The ring emptied without a file read: a new session, nothing to save.
+    void markCleared();
     // Clears the modified flag and shows the file's name.
     void markSaved(const QString& fileName);
     // Puts a checked data block into the plot, which the caller has cleared.

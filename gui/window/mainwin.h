@@ -192,6 +192,9 @@ private:
     void writeSweepWidgets(const sweep::SweepSettings& settings);
     void applySweepSwitchView();
     void sendSweep();
+    // The sweep average of the box to the controller; the plot's average
+    // goes on.
+    void sendSweepAverage();
     void readSettlingDelaysBack();
 
     // layouts and the console

@@ -31,7 +31,9 @@ void MainWin::connectRafton(bool on)
         showProgressText(QStringLiteral("Initializing Veltor device..."));
         applyConnectLimits();
 
-        // The unit receives every setting of the window; no scan runs.
+        // The unit receives every setting of the window; no scan runs. The
+        // sweep average is sent as it stands: nothing changed, so the data
+        // on screen stay.
         setScanType();
         setScanVoltages();
         setMRange();
@@ -39,7 +41,7 @@ void MainWin::connectRafton(bool on)
         setAutoDelays();
         setSettlingDelays();
         setSyncScanParameters();
-        setSweepAverage();
+        sendSweepAverage();
         setAverageHW();
         setMeasureVoltageChannel();
 

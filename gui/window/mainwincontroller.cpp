@@ -282,11 +282,18 @@ void MainWin::setAverageHW()
 void MainWin::setSweepAverage()
 {
     const bool paused = pauseScan();
-    const int sweeps = ui.traceAvgBox->currentText().toInt();
-    cntrl.setAverage(unsigned(std::max(sweeps, 0)));
+    sendSweepAverage();
+    // Acquisitions of another sweep count do not average with those on
+    // screen: the plot's average starts again.
     tracePlotter->setAvgEnv(0);
     resumeScan(paused);
     updateStatusBar();
+}
+
+void MainWin::sendSweepAverage()
+{
+    const int sweeps = ui.traceAvgBox->currentText().toInt();
+    cntrl.setAverage(unsigned(std::max(sweeps, 0)));
 }
 
 void MainWin::setMeasureVoltageChannel()

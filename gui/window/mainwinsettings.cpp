@@ -11,6 +11,7 @@
 #include <QSpinBox>
 
 #include "appconstants.h"
+#include "automaticsweep.h"
 #include "mainwinform.h"
 #include "RaftonCntrl.h"
 
@@ -197,6 +198,15 @@ void setButtonChecked(QAbstractButton* button, bool checked)
     button->setChecked(checked);
 }
 
+// The ion energy range is restored after the DC bias: its limit must be the
+// one the restored bias leaves under grid 2's highest start voltage, not the
+// one of the bias the restore replaced, or a stored range would be cut.
+void fitIonEnergyRangeToBias(Ui_MainWinClass& ui)
+{
+    const QSignalBlocker blocker(ui.ionEnergyRangeSpin);
+    ui.ionEnergyRangeSpin->setMaximum(sweep::maxIonEnergyRange(ui.vaStartSpin->maximum(), ui.dcBiasSpin->value()));
+}
+
 void apply(const Key& key, Ui_MainWinClass& ui, const QVariant& value)
 {
     QObject* object = key.object ? key.object(ui) : nullptr;
@@ -214,8 +224,12 @@ void apply(const Key& key, Ui_MainWinClass& ui, const QVariant& value)
         break;
     case Kind::DoubleSpin: {
         auto* spin = static_cast<QDoubleSpinBox*>(object);
-        const QSignalBlocker blocker(spin);
-        spin->setValue(value.toDouble());
+        {
+            const QSignalBlocker blocker(spin);
+            spin->setValue(value.toDouble());
+        }
+        if (spin == ui.dcBiasSpin)
+            fitIonEnergyRangeToBias(ui);
         break;
     }
     case Kind::IntSpin: {

@@ -128,7 +128,8 @@ struct ReadResult {
 // whose value is not a finite number, reads as the key's default; from a
 // data file such a key leaves its control as it is, and the keys that
 // describe the window are not read.
-// Values outside a control's range end clamped by the control.
+// Values outside a control's range end clamped by the control; the ion
+// energy range is clamped by the limit of the restored DC bias.
 ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui);
 
 // The reduced bottom frame's copies take the values of their main controls,

@@ -13,12 +13,9 @@
 #include "settingsfile.h"
 #include "traceplotter.h"
 
-#include <QComboBox>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSignalBlocker>
-
-#include <algorithm>
 
 void MainWin::writeSettings()
 {
@@ -164,14 +161,11 @@ void MainWin::pushControllerSettings()
         case ControllerSetting::SetSyncScanParameters:
             setSyncScanParameters();
             break;
-        case ControllerSetting::SetSweepAverage: {
-            // The controller's part of setSweepAverage only: restarting the
-            // plot's average would drop the data on screen, and the box
-            // itself was not restored from this group.
-            const int sweeps = ui.traceAvgBox->currentText().toInt();
-            cntrl.setAverage(unsigned(std::max(sweeps, 0)));
+        case ControllerSetting::SetSweepAverage:
+            // The box itself was not restored from this group: the data on
+            // screen stay.
+            sendSweepAverage();
             break;
-        }
         case ControllerSetting::SetAverageHW:
             setAverageHW();
             break;
@@ -196,7 +190,10 @@ void MainWin::loadDefConf()
     // the controller through its box.
     const bool paused = pauseScan();
     readSettings(QString());
+    // The page only checks the display actions; the plot follows them here,
+    // as at start-up.
     tracePlotter->readSettings(13, QString());
+    tracePlotter->applyDispMode();
     settingsDialog->readSettings(QString());
     resumeScan(paused);
 }
