@@ -73,13 +73,13 @@ bool TracePlotter::writeNative(QString& fileName, const IniGroupsWriter& leading
     const NativeFileResult result = writeNativeFile(fileName, groups, plot->traceStore(),
                                                     quint32(frameScrollBar->value()), timeRes, acqStart);
     if (result.failure == NativeFileResult::Failure::Open) {
-        showCritical(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing\n")
-                         .arg(fileName));
+        report(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing\n")
+                   .arg(fileName));
         return false;
     }
     if (!result.ok()) {
-        showCritical(QStringLiteral("Failed to writeNative data\nError code: Cannot close file '%1' (%2)\n")
-                         .arg(fileName, result.errorText));
+        report(QStringLiteral("Failed to writeNative data\nError code: Cannot close file '%1' (%2)\n")
+                   .arg(fileName, result.errorText));
         return false;
     }
     markSaved(fileName);
