@@ -55,7 +55,8 @@ inline int fuzzOpenPath(const uint8_t* data, std::size_t size)
 
     // The check agrees with the search and keeps the bytes ahead of the
     // separator as the INI part.
-    if (check.verdict != DataFileCheck::Verdict::BadIniPart && check.verdict != DataFileCheck::Verdict::ReadError)
+    if (check.verdict != DataFileCheck::Verdict::BadIniPart && check.verdict != DataFileCheck::Verdict::IniNotStaged &&
+        check.verdict != DataFileCheck::Verdict::ReadError)
         require(check.location.status == direct.status);
     if (!check.accepted()) {
         require(check.ini.isEmpty());

@@ -25,9 +25,11 @@ QString autoSaveStem(const QString& prefix, const QDateTime& time)
 
 QString autoSaveCandidate(const QString& dir, const QString& stem, int counter)
 {
-    if (counter == 0)
-        return QStringLiteral("%1/%2.vdf").arg(dir, stem);
-    return QStringLiteral("%1/%2_%3.vdf").arg(dir, stem).arg(counter);
+    // Joined, not substituted: a directory or prefix may hold "%1" itself.
+    QString name = dir + QLatin1Char('/') + stem;
+    if (counter != 0)
+        name += QLatin1Char('_') + QString::number(counter);
+    return name + QLatin1String(".vdf");
 }
 
 QString reserveAutoSaveFile(const QString& dir, const QString& stem, QString* error, QString* triedName)

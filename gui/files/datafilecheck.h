@@ -26,6 +26,7 @@ struct DataFileCheck
         TooNew,     // version from 14
         ReadError,  // the file reported an error while it was read or closed
         BadIniPart, // the settings class cannot read the INI part
+        IniNotStaged, // no temporary file could take the INI part
     };
     Verdict verdict = Verdict::BadFormat;
     DataFileLocation location;
@@ -43,10 +44,15 @@ DataFileCheck checkDataBytes(const QByteArray& bytes);
 
 // The message box text for a refused file, as the open command shows it.
 QString dataFileMessage(const DataFileCheck& check, const QString& fileName);
+// The text for a native file whose INI part found no temporary file.
+QString iniNotStagedMessage(const QString& fileName, const QString& reason);
 
 // A native file's INI part in a temporary file of its own: the settings
 // class rewrites or misreads a file whose block follows the INI text, so it
-// is given the INI part alone.
+// is given the INI part alone. The file goes into the system's temporary
+// folder or, when that takes none (unwritable, missing, full), into the
+// working directory, where the program keeps its settings file anyway: a
+// valid data file must not depend on the temporary folder to open.
 class IniPartFile
 {
 public:
@@ -55,14 +61,20 @@ public:
     IniPartFile& operator=(const IniPartFile&) = delete;
 
     // Writes the bytes and has the settings class read them. False with
-    // errorText() when the file cannot be made or the text is no INI file.
+    // errorText() when no file could take the bytes (isNotIni() false) or
+    // the text is no INI file (isNotIni() true).
     bool load(const QByteArray& ini);
-    QString fileName() const { return file.fileName(); }
+    QString fileName() const { return file ? file->fileName() : QString(); }
     QString errorText() const { return error; }
+    bool isNotIni() const { return notIni; }
     // A settings object on the INI part (after a successful load).
     std::unique_ptr<QSettings> settings() const;
 
 private:
-    QTemporaryFile file;
+    // The bytes into a new temporary file in `directory`.
+    bool stage(const QString& directory, const QByteArray& ini);
+
+    std::unique_ptr<QTemporaryFile> file;
     QString error;
+    bool notIni = false;
 };

@@ -188,6 +188,15 @@ int TracePlotter::addData(double* data, uint xLength, uint yLength, double newTi
     return autoSaveData();
 }
 
+int TracePlotter::addData(double* data, uint xLength, uint yLength, double newTimeRes, uint newAcqStart,
+                          QStringList& held)
+{
+    heldMessages = &held;
+    const int result = addData(data, xLength, yLength, newTimeRes, newAcqStart);
+    heldMessages = nullptr;
+    return result;
+}
+
 void TracePlotter::clearData()
 {
     plot->clearData();
@@ -197,6 +206,14 @@ void TracePlotter::clearData()
 bool TracePlotter::save()
 {
     return false;
+}
+
+void TracePlotter::report(const QString& text)
+{
+    if (heldMessages)
+        heldMessages->append(text);
+    else
+        showCritical(text);
 }
 
 void TracePlotter::markNewSession()

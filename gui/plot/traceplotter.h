@@ -13,6 +13,7 @@
 #include <QPoint>
 #include <QPolygon>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "datablock.h"
@@ -45,6 +46,11 @@ public:
     // base [us]. Returns the result of autosave: true when autosave is off or
     // the file was written.
     int addData(double* data, uint xLength, uint yLength, double timeRes, uint acqStart);
+    // The same for the scan loop: a failed autosave's messages are handed
+    // back in `heldMessages` instead of shown, so that the loop can stop the
+    // unit before the user reads them.
+    int addData(double* data, uint xLength, uint yLength, double timeRes, uint acqStart,
+                QStringList& heldMessages);
     uint avgCount() const;
     QString sessionName() const;
     bool isModified() const { return modified; }
@@ -141,6 +147,8 @@ private:
     void markNewSession();
     // The ring emptied without a file read: a new session, nothing to save.
     void markCleared();
+    // showCritical, or into the held messages while addData holds them.
+    void report(const QString& text);
     // Clears the modified flag and shows the file's name.
     void markSaved(const QString& fileName);
     // Puts a checked data block into the plot, which the caller has cleared.
@@ -170,6 +178,7 @@ private:
     double timeRes = 1.0;  // frame step [us]
     uint acqStart = 0;     // start of frame 0 [us]
     bool modified = false;
+    QStringList* heldMessages = nullptr; // set only inside addData
 
     QAction* actionTo_Printer = nullptr;
     QAction* actionTo_PDF = nullptr;

@@ -20,21 +20,21 @@ bool TracePlotter::autoSaveData()
         dir = defaultAutoSaveDir();
     const QString prefix = settingsDialog->autoSaveFilePrefix();
     if (!isAutoSavePrefixAllowed(prefix)) {
-        showCritical(QStringLiteral("Failed to autosave data\nError code: Cannot use '%1' as autosave file prefix\n")
-                         .arg(prefix));
+        report(QStringLiteral("Failed to autosave data\nError code: Cannot use '%1' as autosave file prefix\n")
+                   .arg(prefix));
         return false;
     }
     if (!QDir().mkpath(dir)) {
-        showCritical(QStringLiteral("Failed to autosave data\nError code: Cannot make path to '%1' autosave directory\n")
-                         .arg(dir));
+        report(QStringLiteral("Failed to autosave data\nError code: Cannot make path to '%1' autosave directory\n")
+                   .arg(dir));
         return false;
     }
     QString error;
     QString tried;
     QString fileName = reserveAutoSaveFile(dir, autoSaveStem(prefix, autoSaveTime()), &error, &tried);
     if (fileName.isNull()) {
-        showCritical(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing\n")
-                         .arg(tried));
+        report(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing\n")
+                   .arg(tried));
         return false;
     }
     if (writeNative(fileName))

@@ -5,6 +5,7 @@
 #include "bigendianarrays.h"
 #include "blocksizes.h"
 #include "datablockinstall.h"
+#include "datafilecheck.h"
 #include "datafilesearch.h"
 #include "filebytes.h"
 #include "nativeblock.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QSettings>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <climits>
@@ -36,25 +36,6 @@ QString traceBytesText(quint32 y, quint32 x)
     return digits;
 }
 
-// The settings of a data file's INI part alone: the block's doubles could
-// otherwise read as settings lines. Empty when the file has no INI part.
-class IniPartFile
-{
-public:
-    bool write(const char* data, qint64 size)
-    {
-        if (!file_.open())
-            return false;
-        const bool written = size == 0 || file_.write(data, size) == size;
-        file_.close();
-        return written;
-    }
-    QString fileName() const { return file_.fileName(); }
-
-private:
-    QTemporaryFile file_;
-};
-
 } // namespace
 
 bool TracePlotter::writeNative(QString& fileName)
@@ -73,13 +54,13 @@ bool TracePlotter::writeNative(QString& fileName, const IniGroupsWriter& leading
     const NativeFileResult result = writeNativeFile(fileName, groups, plot->traceStore(),
                                                     quint32(frameScrollBar->value()), timeRes, acqStart);
     if (result.failure == NativeFileResult::Failure::Open) {
-        showCritical(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing\n")
-                         .arg(fileName));
+        report(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing\n")
+                   .arg(fileName));
         return false;
     }
     if (!result.ok()) {
-        showCritical(QStringLiteral("Failed to writeNative data\nError code: Cannot close file '%1' (%2)\n")
-                         .arg(fileName, result.errorText));
+        report(QStringLiteral("Failed to writeNative data\nError code: Cannot close file '%1' (%2)\n")
+                   .arg(fileName, result.errorText));
         return false;
     }
     markSaved(fileName);
@@ -106,9 +87,17 @@ bool TracePlotter::openV13(QString& fileName, int offset, int version)
     if (!location.found() || location.afterVersion != offset || location.version != quint32(version) ||
         (version != 12 && version != 13))
         return badFormat();
-    IniPartFile ini;
-    if (!ini.write(bytes.data(), location.iniEnd))
+    // A byte array holds the INI part; no part the program writes comes near
+    // its limit.
+    if (location.iniEnd >= qint64(INT_MAX) - 1)
         return badFormat();
+    IniPartFile ini;
+    // The settings class's verdict on the text is the open command's to
+    // give; here only a part that found no file stops the read.
+    if (!ini.load(QByteArray::fromRawData(bytes.data(), int(location.iniEnd))) && !ini.isNotIni()) {
+        showCritical(iniNotStagedMessage(fileName, ini.errorText()));
+        return false;
+    }
 
     // Check the whole block before anything on screen changes.
     int storedBox = 0;

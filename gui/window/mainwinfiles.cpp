@@ -36,9 +36,15 @@ bool MainWin::openDataFile(const QString& fileName)
     DataFileCheck check = checkDataFile(fileName);
     IniPartFile ini;
     // The plot page takes the block's position as an int.
-    if (check.verdict == DataFileCheck::Verdict::Native &&
-        (check.location.afterVersion > INT_MAX || !ini.load(check.ini)))
-        check.verdict = DataFileCheck::Verdict::BadIniPart;
+    if (check.verdict == DataFileCheck::Verdict::Native) {
+        if (check.location.afterVersion > INT_MAX) {
+            check.verdict = DataFileCheck::Verdict::BadIniPart;
+        } else if (!ini.load(check.ini)) {
+            check.verdict =
+                ini.isNotIni() ? DataFileCheck::Verdict::BadIniPart : DataFileCheck::Verdict::IniNotStaged;
+            check.errorText = ini.errorText();
+        }
+    }
     if (!check.accepted()) {
         showCritical(dataFileMessage(check, fileName));
         return false;

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
+#include <QStringList>
 
 #include <array>
 
@@ -125,7 +126,9 @@ void MainWin::updateMeasuredData()
                 volts[j] -= dcBias;
         }
     }
-    tracePlotter->addData(r.data, r.xLength, r.yLength, r.timeRes, r.acqStart);
+    QStringList autoSaveMessages;
+    const bool autoSaved = tracePlotter->addData(r.data, r.xLength, r.yLength, r.timeRes, r.acqStart,
+                                                 autoSaveMessages) != 0;
 
     ++scanCount;
     if (ui.runScanSpin->value() != 0 && ui.runScanSpin->value() == scanCount) {
@@ -137,9 +140,16 @@ void MainWin::updateMeasuredData()
         if (result != 1)
             showCritical(errorText("Failed to stop scan", result));
         setMirrorsEnabled(true);
+    } else if (!autoSaved) {
+        // An autosave that failed fails again at the next acquisition, whose
+        // message would come before the user could reach Stop. The scan ends
+        // as a failed read ends it; the data stay on the plot, unsaved.
+        stopBranch();
     } else {
         startRead();
     }
+    for (const QString& text : autoSaveMessages)
+        showCritical(text);
     updateProgressBar();
 }
 

@@ -59,6 +59,35 @@ TEST(AutoSaveName, TakenNamesGetACounterAndStayUntouched)
     EXPECT_EQ(reserveAutoSaveFile("auto", "l", &error, &tried), "auto/l_1.vdf");
 }
 
+TEST(AutoSaveName, PlaceholdersInTheDirectoryOrPrefixStayAsTyped)
+{
+    struct Case {
+        const char* dir;
+        const char* stem;
+        int counter;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"D%1", "run", 0, "D%1/run.vdf"},
+        {"D%1", "run", 2, "D%1/run_2.vdf"},
+        {"D", "p%1", 2, "D/p%1_2.vdf"},
+        {"D%2", "p%1", 7, "D%2/p%1_7.vdf"},
+        {"D%3", "p%2%3", 12, "D%3/p%2%3_12.vdf"},
+        {"%1%2%3", "%L1", 1, "%1%2%3/%L1_1.vdf"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(autoSaveCandidate(c.dir, c.stem, c.counter), c.name) << c.dir << " " << c.stem << " " << c.counter;
+
+    // A taken name moves on to the counter inside that same directory.
+    ASSERT_TRUE(QDir().mkpath("d%1%2"));
+    ASSERT_TRUE(writeBytes("d%1%2/p%2.vdf", "first"));
+    QString error, tried;
+    EXPECT_EQ(reserveAutoSaveFile("d%1%2", "p%2", &error, &tried), "d%1%2/p%2_1.vdf") << error.toStdString();
+    EXPECT_EQ(reserveAutoSaveFile("d%1%2", "p%2", &error, &tried), "d%1%2/p%2_2.vdf") << error.toStdString();
+    EXPECT_EQ(QDir("d%1%2").entryList(QDir::Files), (QStringList{"p%2.vdf", "p%2_1.vdf", "p%2_2.vdf"}));
+    EXPECT_EQ(bytesOf("d%1%2/p%2.vdf"), "first");
+}
+
 TEST(AutoSaveName, MissingDirectoryIsAFailureNotACounter)
 {
     QString error, tried;

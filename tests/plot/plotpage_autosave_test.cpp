@@ -102,6 +102,20 @@ TEST_F(PlotPageAutoSave, AcquisitionsInTheSameMillisecondKeepEveryFile)
     }
 }
 
+TEST_F(PlotPageAutoSave, PlaceholdersInTheFolderAndPrefixReachTheFileName)
+{
+    buildSaving("auto%1%2", "run%2%1_");
+    page->fixedTime = QDateTime(QDate(2026, 12, 14), QTime(21, 15, 56, 42));
+    for (int k = 0; k < 3; ++k)
+        ASSERT_EQ(add(1, 10, k), 1) << k << page->messages.join("|").toStdString();
+    EXPECT_TRUE(page->messages.isEmpty());
+    const QStringList expected = {"run%2%1_261214211556042.vdf", "run%2%1_261214211556042_1.vdf",
+                                  "run%2%1_261214211556042_2.vdf"};
+    EXPECT_EQ(QDir("auto%1%2").entryList(QDir::Files | QDir::Hidden), expected);
+    EXPECT_EQ(page->sessionName(), "auto%1%2/run%2%1_261214211556042_2.vdf");
+    EXPECT_FALSE(page->isModified());
+}
+
 TEST_F(PlotPageAutoSave, OffMakesNoDirectory)
 {
     buildSaving("off", "run");

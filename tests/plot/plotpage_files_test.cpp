@@ -6,6 +6,7 @@
 #include "../files/vdf_builder.h"
 #include "bigendianarrays.h"
 #include "datafilesearch.h"
+#include "temp_folder_guard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -343,6 +344,43 @@ TEST_F(PlotPageFiles, BlockBytesCannotChangeTheSettings)
     plot()->getRemPoints(start, end);
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(storedTraces(*plot()), c.traces);
+}
+
+TEST_F(PlotPageFiles, ATemporaryFolderThatTakesNoFileNeitherRefusesNorHidesTheCause)
+{
+    build();
+    add(1, 20, 1);
+    add(1, 20, 2);
+    ui.actionEnvelope->trigger();
+    const auto traces = storedTraces(*plot());
+    QString name = QDir::current().absoluteFilePath("saved.vdf");
+    ASSERT_TRUE(page->writeNative(name));
+    page->clearData();
+    ui.actionNormal->trigger();
+    {
+        // /proc takes no new file, not even from root.
+        const TempFolderGuard guard("/proc");
+        ASSERT_TRUE(openFile(name)) << page->messages.join("|").toStdString();
+    }
+    EXPECT_TRUE(page->messages.isEmpty());
+    EXPECT_EQ(storedTraces(*plot()), traces);
+    EXPECT_EQ(dispChecks(), "--E");
+
+    // Nowhere to put the settings part: the cause, and nothing changes.
+    showOtherData();
+    const Screen before = screen();
+    {
+        const TempFolderGuard guard("/proc/no-such-folder", "/proc");
+        ASSERT_TRUE(guard.holds());
+        EXPECT_FALSE(openFile(name));
+    }
+    ASSERT_EQ(page->messages.size(), 1);
+    EXPECT_TRUE(page->messages[0].startsWith(
+        QStringLiteral("Failed to load data\nError code: Cannot read the settings part of '%1' (Cannot make a "
+                       "temporary file in '/proc/no-such-folder': ")
+            .arg(name)))
+        << page->messages[0].toStdString();
+    expectUnchanged(before, "no place for the settings part");
 }
 
 TEST_F(PlotPageFiles, Version12CarriesTheAverageOnlyForTheCumulativeSetting)

@@ -6,6 +6,7 @@
 #include "mainwin_files_fixture.h"
 
 #include "../files/vdf_builder.h"
+#include "temp_folder_guard.h"
 #include "usbmodule_fpga_control.h"
 
 #include <QSettings>
@@ -201,6 +202,40 @@ TEST_F(MainWinOpenTest, EveryVersionOpensThroughTheSearch)
         EXPECT_FALSE(win->plotter().isModified());
         EXPECT_EQ(win->form().vcStartSpin->value(), c.gridOneStart);
     }
+}
+
+TEST_F(MainWinOpenTest, ATemporaryFolderThatTakesNoFileIsNoBadFormat)
+{
+    const QString name = QDir::current().absoluteFilePath(QStringLiteral("valid.vdf"));
+    ASSERT_TRUE(writeAll(name, vdftest::build(nativeContents(13))));
+    {
+        // /proc takes no new file, not even from root.
+        const TempFolderGuard guard(QStringLiteral("/proc"));
+        ModalScript script;
+        EXPECT_TRUE(win->openDataFile(name));
+        EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+    }
+    EXPECT_EQ(plotTraces(win->plotter()).size(), 1u);
+    EXPECT_EQ(win->plotter().sessionName(), name);
+    EXPECT_EQ(win->form().vcStartSpin->value(), -33);
+
+    // Nowhere to put the settings part: the message names the cause.
+    addAcquisition(win->plotter(), 40, 3);
+    win->form().vcStartSpin->setValue(-12);
+    const Screen before = screen();
+    {
+        const TempFolderGuard guard(QStringLiteral("/proc/no-such-folder"), QStringLiteral("/proc"));
+        ASSERT_TRUE(guard.holds());
+        ModalScript script;
+        EXPECT_FALSE(win->openDataFile(name));
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_TRUE(script.seen[0].startsWith(
+            QStringLiteral("Failed to load data\nError code: Cannot read the settings part of '%1' (Cannot make a "
+                           "temporary file in '/proc/no-such-folder': ")
+                .arg(name)))
+            << script.seen[0].toStdString();
+    }
+    EXPECT_TRUE(screen() == before);
 }
 
 TEST_F(MainWinOpenTest, AllBinaryFilesPassTheSameSizeOrderAndAverageGuards)

@@ -11,6 +11,7 @@
 #include "defaultsfile.h"
 #include "dialog_settings_support.h"
 #include "settingsfile.h"
+#include "temp_folder_guard.h"
 #include "unwritable_dir.h"
 
 namespace {
@@ -84,6 +85,21 @@ TEST_F(SettingsFileTest, AWriteIntoAReadOnlyDirectoryLeavesTheOldFileAndSaysWhy)
     EXPECT_TRUE(error.contains(QDir(dir).absolutePath())) << error.toStdString();
     EXPECT_EQ(fileBytes(target), kOldSettings);
     EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
+}
+
+TEST_F(SettingsFileTest, TheSystemsTemporaryFolderPlaysNoPart)
+{
+    writeBytes(target, kOldSettings);
+    QString error;
+    {
+        // /proc takes no new file, not even from root.
+        const TempFolderGuard guard(QStringLiteral("/proc"));
+        error = writeSettingsFile(target, {groupWriter("MainWin", {{"vaStartSpin", 12.5}})});
+    }
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    QSettings written(target, QSettings::IniFormat);
+    EXPECT_EQ(written.value("MainWin/vaStartSpin").toDouble(), 12.5);
+    EXPECT_FALSE(written.value("Preferences/autoSave").toBool());
 }
 
 TEST_F(SettingsFileTest, AGroupThatCouldNotBeWrittenOutFailsTheStagedFile)
