@@ -540,8 +540,9 @@ double collectorCurrent(double volts)
     return -2.0e-6 * 0.5 * (1.0 - std::tanh((volts - 24.0) / 4.0));
 }
 
-// One frame swept `up` from 0 to 49 V in 1 V steps, then, when `symmetric`,
-// back down over the same points, as the unit's symmetric scan does.
+// One frame swept from 0 up to 49 V (49 down to 0 when `downFirst`), points
+// 1 V apart, then, when `symmetric`, back over the same points, as the
+// unit's symmetric scan does.
 std::vector<double> sweepOfOnePlasma(bool symmetric, bool downFirst)
 {
     std::vector<double> U;
