@@ -46,6 +46,8 @@ private:
         std::memcpy(p, sep_.constData(), static_cast<std::size_t>(sep_.size()));
         sink_.commit(p + sep_.size());
     }
+    // A value of the results part, the frame times included: in the data
+    // rows' format after a data part, else in six significant digits.
     void result(double v)
     {
         char* p = sink_.reserve(exportNumberChars);
@@ -201,7 +203,7 @@ void SpreadsheetText::results()
     sep();
     text("Flux[A/m^2]\n");
     for (quint64 f = 0; f < x; ++f) {
-        time(f);
+        result(frameTime(acqStart_, timeRes_, f));
         sep();
         result(d_.fluxAt(f));
         text("\n");

@@ -262,6 +262,11 @@ void TracePlotter::setFluxIonConstant(double value)
     plot->setFluxIonConstant(value);
 }
 
+double TracePlotter::fluxIonConstant() const
+{
+    return plot->traceStore().fluxIonConstant();
+}
+
 void TracePlotter::showCritical(const QString& text)
 {
     QMessageBox::critical(this, QString::fromLatin1(APP_TITLE), text, QMessageBox::Ok);

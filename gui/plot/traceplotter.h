@@ -59,6 +59,8 @@ public:
     void setAvgEnv(int value);
     void setRemPoints(int start, int end);
     void setFluxIonConstant(double value);
+    // The constant the flux is computed with.
+    double fluxIonConstant() const;
 
     // The group "TracePlotter" into `fileName`, or into the settings file
     // when the name is empty. True when the file was written without error.

@@ -9,6 +9,16 @@
 // points take part. Terms that are not finite are left out.
 double fluxOfFrame(const double* U, const double* D, uint usedPoints, double fluxIonConstant);
 
+// Flux of one frame of a sweep that goes there and back (a symmetric scan):
+// U and D start at point 0 of the frame, which holds `yLength` points;
+// points `remStart` to `remStart + usedPoints - 1` take part. The two halves
+// are split where the derivative splits them (at yLength/2) and integrated
+// apart, no trapezoid spanning the turn; the return half runs against the
+// voltage of the outgoing one, so its integral counts with the opposite
+// sign. The flux is the mean over the halves that keep two used points.
+double fluxOfThereAndBackFrame(const double* U, const double* D, uint yLength, uint remStart,
+                               uint usedPoints, double fluxIonConstant);
+
 class IonFlux
 {
 public:
@@ -24,7 +34,9 @@ public:
     void zero();
 
     // Clears every entry, then fills frames 0 to xLength-1 from the average
-    // trace and its derivative.
+    // trace and its derivative. A sweep that goes there and back (judged
+    // from frame 0, as the derivative judges it) integrates its halves
+    // apart.
     void compute(const double* avgTrace, const double* avgdIdV, uint yLength, uint xLength,
                  uint remStart, uint usedPoints);
 

@@ -3,6 +3,7 @@
 
 #include "appconstants.h"
 #include "exportfiledialog.h"
+#include "fluxconstantvalidator.h"
 #include "settingsdialog.h"
 #include "traceplotter.h"
 
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QShortcut>
@@ -75,8 +75,10 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     }
     setupConsole();
 
-    ui.fluxIonConstant->setValidator(new QDoubleValidator(0, 1000000000000.0, 9, this));
-    ui.fluxIonConstant_2->setValidator(new QDoubleValidator(0, 1000000000000.0, 9, this));
+    // One validator for both fields: it also keeps the text in force.
+    auto* fluxConstantValidator = new FluxConstantValidator(this);
+    ui.fluxIonConstant->setValidator(fluxConstantValidator);
+    ui.fluxIonConstant_2->setValidator(fluxConstantValidator);
 
     consoleLogSize = 0;
     scanCount = 0;

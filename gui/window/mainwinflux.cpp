@@ -2,6 +2,7 @@
 // the plot computes it with.
 #include "mainwin.h"
 
+#include "fluxconstantvalidator.h"
 #include "infotexts.h"
 #include "traceplotter.h"
 
@@ -9,10 +10,30 @@ void MainWin::setIonFluxDensity(double value) { ui.ionFluxEdit->setText(infotext
 
 void MainWin::setFluxIonConstant()
 {
-    // A field in the middle of editing (empty, a lone exponent sign) leaves
-    // the plot's constant as it is.
-    bool ok = false;
-    const double value = ui.fluxIonConstant->text().toDouble(&ok);
-    if (ok)
-        tracePlotter->setFluxIonConstant(value);
+    auto* validator = findChild<FluxConstantValidator*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!validator)
+        return;
+    QLineEdit* const fields[] = {ui.fluxIonConstant, ui.fluxIonConstant_2};
+    const QString text = ui.fluxIonConstant->text();
+    if (const std::optional<double> value = validator->constantOf(text)) {
+        validator->setTextInForce(text);
+        // The modified flag now marks only typing that has not yet given a
+        // constant the plot uses.
+        for (QLineEdit* field : fields)
+            field->setModified(false);
+        tracePlotter->setFluxIonConstant(*value);
+        return;
+    }
+    // Typing passes through texts that are no number yet (empty, a lone
+    // exponent sign, an exponent still growing past the range): they leave
+    // the plot's constant as it is, and the field returns to the text in
+    // force when the edit ends (the validator's fixup). A refused text that
+    // no one typed (from a settings or data file) goes back at once, so the
+    // field never shows a constant the plot does not use.
+    for (const QLineEdit* field : fields)
+        if (field->isModified())
+            return;
+    if (validator->textInForce().isEmpty())
+        validator->setTextInForce(QString::number(tracePlotter->fluxIonConstant(), 'g', 10));
+    ui.fluxIonConstant->setText(validator->textInForce());
 }

@@ -140,7 +140,8 @@ TEST(SpreadsheetWriter, WithoutValueKindsOrUsedPointsOnlyHeaderAndResultsInShort
         EXPECT_EQ(exportText(store, 0, 1.0, options(";", c.iedf, c.iv, true, false, "H;1\n")), c.expected);
     }
 
-    // Three frames, no data part: times in fixed notation even past 2^32 us.
+    // Three frames, no data part: the times of the results lines are values
+    // of the results part too, in six significant digits.
     TraceStore store;
     fill(store, 3, 20, 2);
     store.setFluxIonConstant(1e9);
@@ -150,7 +151,7 @@ TEST(SpreadsheetWriter, WithoutValueKindsOrUsedPointsOnlyHeaderAndResultsInShort
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1], "RESULTS");
     EXPECT_EQ(lines[2], "Time[us];Flux[A/m^2]");
-    const char* times[] = {"4294967295.000", "4295967295.000", "4296967295.000"};
+    const char* times[] = {"4.29497e+09", "4.29597e+09", "4.29697e+09"};
     for (int f = 0; f < 3; ++f) {
         char flux[32];
         std::snprintf(flux, sizeof flux, "%g", store.flux()[f]);
@@ -212,8 +213,9 @@ TEST(SpreadsheetWriter, WithoutStoredTraceOnlyHeadingsStand)
     cleared.clearData();
     TraceStore fresh;
 
+    // The headings make a data part: the results lines take its format.
     const char* zeroResults = "\nRESULTS\nTime[us];Flux[A/m^2]\n"
-                              "1.000;0.00000e+00\n3.000;0.00000e+00\n5.000;0.00000e+00\n";
+                              "1.00000e+00;0.00000e+00\n3.00000e+00;0.00000e+00\n5.00000e+00;0.00000e+00\n";
     EXPECT_EQ(exportText(reset, 1, 2.0, options(";", true, true, true, true)),
               QByteArray("DATA\nU[V];IEDF(1.000us)[A/V];IEDF(3.000us)[A/V];IEDF(5.000us)[A/V];"
                          "I(1.000us)[A];I(3.000us)[A];I(5.000us)[A]\n") +
@@ -347,7 +349,8 @@ TEST(SpreadsheetWriter, ParsesWithCsvModuleForEveryDelimiterAndMatchesTheDataSet
                     for (quint64 f = 0; f < x; ++f) {
                         const QJsonArray line = results[static_cast<int>(f) + 1].toArray();
                         ASSERT_EQ(line.size(), 2);
-                        EXPECT_EQ(line[0].toString(), QString::number(20 + 0.75 * f, 'f', 3));
+                        // The frame time in the data rows' format.
+                        EXPECT_EQ(line[0].toString(), QString::number(20 + 0.75 * f, 'e', 5));
                         EXPECT_TRUE(near(line[1].toString().toDouble(), d.flux[f]));
                     }
                 }

@@ -619,3 +619,59 @@ TEST(PlotLayout, ScalingInForce)
     EXPECT_EQ(plotstyle::scalingInForce(2, 2), Scaling::smart);
     EXPECT_EQ(plotstyle::scalingInForce(7, 5), Scaling::smart);
 }
+
+TEST_F(TracePlotView, RemovedPointsTakeNoPartInAnyScaling)
+{
+    // The automatic sweep's extra points lie outside the energies of
+    // interest; here they read far off (-500 V, +900 V, huge currents), so
+    // any axis that took them in would show it. Used: 0 to 49 V.
+    auto scanWithFarRemovedPoints = [](unsigned frames) {
+        SyntheticScan scan;
+        scan.points = 70;
+        scan.startV = -10.0;
+        scan.stepV = 1.0;
+        scan.frames = frames;
+        std::vector<double> data = makeScan(scan);
+        for (unsigned f = 0; f < frames; ++f) {
+            double* U = data.data() + 2 * scan.points * f;
+            for (unsigned i : {0u, 9u, 60u, 69u}) {
+                U[i] = i < 10 ? -500.0 : 900.0;
+                U[scan.points + i] = i < 10 ? -1.0 : 1.0;
+            }
+        }
+        return data;
+    };
+    for (char mode : {char(1), char(2)})
+        for (unsigned frames : {1u, 3u})
+            for (int disp : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << "scaling " << int(mode) << ", " << frames << " frames, display "
+                                                << disp);
+                plot->setDispMode(disp);
+                plot->setAutoScaleMode(mode);
+                plot->setRemPoints(0, 0);
+                std::vector<double> data = scanWithFarRemovedPoints(frames);
+                ASSERT_EQ(plot->addData(data.data(), frames, 70), 1);
+                // Removed after the data arrived, then another acquisition.
+                plot->setRemPoints(10, 10);
+                ASSERT_EQ(plot->addData(data.data(), frames, 70), 1);
+                plot->replot();
+                // Automatic scaling rounds out to whole major ticks (10 V here);
+                // smart scaling over several frames covers exactly the used
+                // whole volts.
+                const bool smart = mode == 2 && frames > 1;
+                expectLimits(limits(QwtPlot::xBottom), 0.0, smart ? 49.0 : 50.0, "bottom");
+                const TraceRanges& used = plot->traceStore().ranges(disp == 1 ? TraceStore::averageIndex : 0);
+                EXPECT_GT(used.min_I, -1e-5);
+                EXPECT_LT(used.max_I, 1e-5);
+                const auto right = limits(QwtPlot::yRight);
+                EXPECT_GE(right.min, -1e-5) << "current axis";
+                EXPECT_LE(right.max, 1e-5) << "current axis";
+                for (const QwtPlotItem* item : plot->itemList(QwtPlotItem::Rtti_PlotCurve)) {
+                    const QRectF drawn = item->boundingRect();
+                    if (drawn.width() < 0)
+                        continue;
+                    EXPECT_GE(drawn.left(), 0.0) << item->title().text().toStdString();
+                    EXPECT_LE(drawn.right(), 49.0) << item->title().text().toStdString();
+                }
+            }
+}

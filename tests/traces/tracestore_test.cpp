@@ -431,13 +431,19 @@ TEST(IonFluxTest, MatchesTrapezoidIntegralOfReference)
         s.removePoints(static_cast<int>(f.remStart), static_cast<int>(f.n - f.remStart - f.usedPoints));
         ASSERT_EQ(s.addData(f.src.data(), f.frames, f.n), 1);
         ASSERT_EQ(s.fluxSize(), f.frames);
+        const bool thereAndBack = isThereAndBack(f.src.data(), f.n);
         for (unsigned fr = 0; fr < f.frames; ++fr) {
-            const double* U = f.src.data() + 2ull * f.n * fr + f.remStart;
-            const double* D = f.dst.data() + 1ull * f.n * fr + f.remStart;
-            const double tolerance = 1e-12 * trapezoidScale(U, D, f.usedPoints, f.fluxIonConstant);
+            const double* U = f.src.data() + 2ull * f.n * fr;
+            const double* D = f.dst.data() + 1ull * f.n * fr;
+            const double tolerance =
+                1e-12 * trapezoidScale(U + f.remStart, D + f.remStart, f.usedPoints, f.fluxIonConstant);
             // The integral alone, over the reference derivative, then the
             // whole road through the store.
-            EXPECT_NEAR(fluxOfFrame(U, D, f.usedPoints, f.fluxIonConstant), f.flux[fr], tolerance) << fr;
+            const double alone =
+                thereAndBack
+                    ? fluxOfThereAndBackFrame(U, D, f.n, f.remStart, f.usedPoints, f.fluxIonConstant)
+                    : fluxOfFrame(U + f.remStart, D + f.remStart, f.usedPoints, f.fluxIonConstant);
+            EXPECT_NEAR(alone, f.flux[fr], tolerance) << fr;
             EXPECT_NEAR(s.flux()[fr], f.flux[fr], tolerance) << fr;
             if (f.result == 0) {
                 EXPECT_EQ(s.flux()[fr], 0.0);
@@ -485,6 +491,126 @@ TEST(IonFluxTest, OneWaySweepsAndFrameSizes)
     for (unsigned f = 4; f < 10; ++f)
         EXPECT_EQ(s.flux()[f], 0.0);
     EXPECT_NE(s.flux()[3], 0.0);
+}
+
+TEST(IonFluxTest, ThereAndBackFrameCases)
+{
+    // 0 1 2 3 | 3 2 1 0 V under an IEDF of 1: each half alone integrates to
+    // 3, the way back counted in the outgoing direction.
+    const double U[] = {0.0, 1.0, 2.0, 3.0, 3.0, 2.0, 1.0, 0.0};
+    const double D[] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    const double Uodd[] = {0.0, 1.0, 2.0, 3.0, 2.5, 1.5, 0.5};
+    const struct
+    {
+        const char* name;
+        const double* U;
+        unsigned n, remStart, used;
+        double K, expected;
+    } cases[] = {
+        {"whole sweep", U, 8, 0, 8, 1.0, 3.0},
+        {"constant scales", U, 8, 0, 8, 2.5, 7.5},
+        // Points left out at either end shorten each half on its own side.
+        {"one left out at the start", U, 8, 1, 7, 1.0, (2.0 + 3.0) / 2},
+        {"two left out at the end", U, 8, 0, 6, 1.0, (3.0 + 1.0) / 2},
+        // A half with fewer than two used points has no trapezoid: the
+        // other half alone is the flux.
+        {"outgoing half left out", U, 8, 3, 5, 1.0, 3.0},
+        {"return half left out", U, 8, 0, 5, 1.0, 3.0},
+        {"nothing in either half", U, 8, 3, 2, 1.0, 0.0},
+        {"one point", U, 8, 2, 1, 1.0, 0.0},
+        // Odd length: the return half has one point more (3, 2.5 ... 0.5).
+        {"odd length", Uodd, 7, 0, 7, 1.0, (2.0 + 2.5) / 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(fluxOfThereAndBackFrame(c.U, D, c.n, c.remStart, c.used, c.K), c.expected);
+    }
+    const double Dbad[] = {1.0, NAN, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    EXPECT_DOUBLE_EQ(fluxOfThereAndBackFrame(U, Dbad, 8, 0, 8, 1.0), (1.0 + 3.0) / 2);
+    // Finite terms whose scaled mean overflows: no infinity reaches the display.
+    const double Dhuge[] = {1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300};
+    EXPECT_EQ(fluxOfThereAndBackFrame(U, Dhuge, 8, 0, 8, 1e10), 0.0);
+}
+
+// Collector current of one ion population against the retarding voltage:
+// it rises towards zero as the voltage passes the ion energy, so dI/dV, the
+// IEDF, is positive.
+double collectorCurrent(double volts)
+{
+    return -2.0e-6 * 0.5 * (1.0 - std::tanh((volts - 24.0) / 4.0));
+}
+
+// One frame swept from 0 up to 49 V (49 down to 0 when `downFirst`), points
+// 1 V apart, then, when `symmetric`, back over the same points, as the
+// unit's symmetric scan does.
+std::vector<double> sweepOfOnePlasma(bool symmetric, bool downFirst)
+{
+    std::vector<double> U;
+    for (int v = 0; v < 50; ++v)
+        U.push_back(v);
+    if (downFirst)
+        std::reverse(U.begin(), U.end());
+    if (symmetric)
+        U.insert(U.end(), U.rbegin(), U.rend());
+    std::vector<double> data = U;
+    for (double v : U)
+        data.push_back(collectorCurrent(v));
+    return data;
+}
+
+TEST(IonFluxTest, SymmetricScanGivesTheFluxOfASingleEndedOne)
+{
+    for (int method = 0; method < 5; ++method)
+        for (bool downFirst : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "method " << method << (downFirst ? " down first" : " up first"));
+            double flux[2] = {};
+            for (bool symmetric : {false, true}) {
+                const std::vector<double> data = sweepOfOnePlasma(symmetric, downFirst);
+                const uint y = uint(data.size() / 2);
+                TraceStore s;
+                s.setAvgEnv(0);
+                s.setDerivativeMethod(method);
+                s.setFluxIonConstant(1.45175117e6);
+                ASSERT_EQ(s.addData(data.data(), 1, y), 1);
+                flux[symmetric] = s.flux()[0];
+            }
+            // About 2.9 A/m^2, with the sign of the sweep direction as ever
+            // for a single-ended scan.
+            EXPECT_GT(std::abs(flux[0]), 2.5);
+            EXPECT_EQ(flux[0] > 0, !downFirst);
+            // The methods treat the ends of a run a little differently from
+            // its middle; that is all that may part the two.
+            EXPECT_NEAR(flux[1], flux[0], 1e-4 * std::abs(flux[0]));
+        }
+}
+
+TEST(IonFluxTest, SingleEndedSweepKeepsTheWholeFrameIntegral)
+{
+    // A one-way sweep, also one whose middle sits level with an end, takes
+    // the plain trapezoid sum over every used point, to the last bit.
+    const unsigned y = 9;
+    const std::vector<std::vector<double>> sweeps = {
+        {0.0, 1.5, 2.0, 3.25, 4.0, 5.5, 6.0, 7.75, 9.0},
+        {0.0, 1.0, 2.0, 3.0, 0.0, 1.0, 2.0, 3.0, 0.0},
+    };
+    for (const auto& U : sweeps) {
+        std::vector<double> data = U;
+        for (unsigned i = 0; i < y; ++i)
+            data.push_back(1e-6 * (0.3 * i * i - 2.0 * i));
+        TraceStore s;
+        s.setAvgEnv(0);
+        s.setDerivativeMethod(1);
+        s.setFluxIonConstant(1.45175117e6);
+        s.removePoints(1, 1);
+        ASSERT_FALSE(isThereAndBack(U.data(), y));
+        ASSERT_EQ(s.addData(data.data(), 1, y), 1);
+        double sum = 0.0;
+        const double* D = s.avgdIdV() + 1;
+        const double* V = s.avgTrace() + 1;
+        for (unsigned j = 1; j < y - 2; ++j)
+            sum += (D[j - 1] + D[j]) * (V[j] - V[j - 1]);
+        EXPECT_EQ(s.flux()[0], static_cast<double>(0.5f) * 1.45175117e6 * sum);
+    }
 }
 
 TEST(IonFluxTest, NothingAnnouncedBeforeData)

@@ -99,6 +99,56 @@ TEST_F(MainWinFluxTest, OnlyACompleteNumberReachesThePlot)
     EXPECT_DOUBLE_EQ(flux.takeLast().at(0).toDouble(), atTwo * 2);
 }
 
+TEST_F(MainWinFluxTest, TypingBeyondTheRangeNeverReachesThePlot)
+{
+    QLineEdit* fields[2] = {window->ui.fluxIonConstant, window->ui.fluxIonConstant_2};
+    addAcquisition();
+    // Typed key by key over a field holding 2: the plot keeps the last
+    // prefix that was a whole number in range ("1e4" on the way to "1e400",
+    // never 1e40); Return then puts that number back into the field.
+    const struct
+    {
+        const char* typed;
+        double constant;
+        const char* afterReturn;
+    } cases[] = {
+        {"1e400", 1e4, "1e4"},
+        {"2e13", 20.0, "2e1"},
+        {"1e-", 1.0, "1"},
+        {".", 2.0, "2"},
+    };
+    for (QLineEdit* field : fields)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(field->objectName().toStdString() + " " + c.typed);
+            fields[0]->setText(QStringLiteral("2"));
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromLatin1(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "the field keeps what is being typed";
+            EXPECT_EQ(window->tracePlotter->fluxIonConstant(), c.constant);
+            QTest::keyClick(field, Qt::Key_Return);
+            EXPECT_EQ(fields[0]->text(), QString::fromLatin1(c.afterReturn));
+            EXPECT_EQ(fields[1]->text(), QString::fromLatin1(c.afterReturn));
+            EXPECT_EQ(window->tracePlotter->fluxIonConstant(), c.constant);
+        }
+}
+
+TEST_F(MainWinFluxTest, ARefusedTextFromElsewhereGivesWayToTheConstantInForce)
+{
+    QLineEdit* fields[2] = {window->ui.fluxIonConstant, window->ui.fluxIonConstant_2};
+    fields[0]->setText(QStringLiteral("3.5E6"));
+    ASSERT_EQ(window->tracePlotter->fluxIonConstant(), 3.5e6);
+    // As a settings or data file would set it, into either field.
+    for (QLineEdit* field : fields)
+        for (const char* text : {"1e400", "1e40", "-4", "abc", ""}) {
+            SCOPED_TRACE(field->objectName().toStdString() + " " + text);
+            field->setText(QString::fromLatin1(text));
+            EXPECT_EQ(fields[0]->text(), QStringLiteral("3.5E6"));
+            EXPECT_EQ(fields[1]->text(), QStringLiteral("3.5E6"));
+            EXPECT_EQ(window->tracePlotter->fluxIonConstant(), 3.5e6);
+        }
+}
+
 TEST_F(MainWinFluxTest, TheTwoConstantFieldsMirrorWithoutMovingTheCursor)
 {
     QLineEdit* fields[2] = {window->ui.fluxIonConstant, window->ui.fluxIonConstant_2};
