@@ -61,7 +61,7 @@ TEST(XServerSkip, ProgramsForARealXServerSkipInOneLineWithoutOne)
 {
     const QString absent = absentDisplay();
     ASSERT_FALSE(absent.isEmpty());
-    for (const char* program : {"end_to_end_test"}) {
+    for (const char* program : {"mainwin_shortcut_keys_xcb_test", "end_to_end_test"}) {
         const struct {
             QString display; // empty: DISPLAY unset
             QString why;
