@@ -5,7 +5,7 @@
 VELTOR_PACKAGES=(build-essential cmake pkg-config googletest libgtest-dev libgmock-dev
   libbenchmark-dev qtbase5-dev qtbase5-dev-tools libqt5svg5-dev libqwt-qt5-dev
   python3-numpy python3-scipy octave clang libclang-rt-dev xvfb xauth fonts-dejavu-core locales
-  qt5-xdgdesktopportal-platformtheme poppler-utils)
+  qt5-xdgdesktopportal-platformtheme poppler-utils libxcb1-dev)
 VELTOR_LOCALE=de_DE.UTF-8
 
 # Prints the command prefix that runs a command as root: nothing for root,

@@ -7,11 +7,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "appconstants.h"
+#include "optionspanelheight.h"
 
 namespace {
 
@@ -154,19 +158,48 @@ void ExportFileDialog::showDetails()
     // Showing the panel makes the layout stretch a dialog that sits near its
     // minimum height at once; reckoning from the height after that would
     // count the panel twice and hiding it would not give the height back.
-    int newHeight = height();
+    const int before = height();
     applyDetailsState();
+    fitPanel(detailsButton->isChecked(), before);
+}
+
+void ExportFileDialog::fitPanel(bool shown, int fromHeight)
+{
     const int panel = optionsBox->sizeHint().height() + kPanelGap;
-    if (detailsButton->isChecked()) {
-        newHeight += panel;
+    int newHeight = 0;
+    if (shown) {
+        newHeight = optionspanelheight::shown(fromHeight, panel, tallestHeight());
+        panelAdded = newHeight - fromHeight;
         if (newHeight > maximumHeight())
             setMaximumHeight(newHeight);
     } else {
-        newHeight -= panel;
+        newHeight = optionspanelheight::hidden(fromHeight, panel, panelAdded);
+        panelAdded = -1;
         if (newHeight < minimumHeight())
             setMinimumHeight(newHeight);
     }
     resize(width(), newHeight);
+    fitScreen();
+}
+
+int ExportFileDialog::tallestHeight() const
+{
+    const int titleBar = frameGeometry().height() - height();
+    return screen()->availableGeometry().height() - titleBar;
+}
+
+void ExportFileDialog::fitScreen()
+{
+    // A dialog never sized takes its size and place when it is first shown.
+    if (!testAttribute(Qt::WA_Resized))
+        return;
+    const int fitting = optionspanelheight::fitted(height(), tallestHeight());
+    if (fitting != height())
+        resize(width(), fitting);
+    const QRect available = screen()->availableGeometry();
+    const int below = frameGeometry().bottom() - available.bottom();
+    if (below > 0)
+        move(x(), std::max(available.top(), y() - below));
 }
 
 void ExportFileDialog::writeSettings(QString fileName)
@@ -199,8 +232,11 @@ void ExportFileDialog::readSettings(QString fileName)
         return;
     QSettings settings(QString::fromLatin1(CONF_FILE), QSettings::IniFormat);
     settings.beginGroup(kGroup);
-    if (settings.contains("geometry"))
-        restoreGeometry(settings.value("geometry").toByteArray());
+    const bool panelWasShown = detailsButton->isChecked();
+    const int heightBefore = height();
+    const bool restored = settings.contains("geometry") && restoreGeometry(settings.value("geometry").toByteArray());
+    if (restored)
+        panelAdded = -1;
     headerBox->setChecked(settings.value("header", true).toBool());
     resultsBox->setChecked(settings.value("results", true).toBool());
     averageBox->setChecked(settings.value("average", true).toBool());
@@ -220,4 +256,13 @@ void ExportFileDialog::readSettings(QString fileName)
     detailsButton->setChecked(settings.value("detailsBtn", false).toBool());
     settings.endGroup();
     applyDetailsState();
+    // A stored geometry was taken together with the stored panel state and
+    // stands. Without one (the defaults file has none) the height follows
+    // the panel as a click on the button would have it, or a dialog sized
+    // for the panel would keep that height without it and grow by the panel
+    // again at the next click. A dialog not sized yet gets its size from its
+    // layout when it is first shown.
+    if (!restored && testAttribute(Qt::WA_Resized) && detailsButton->isChecked() != panelWasShown)
+        fitPanel(detailsButton->isChecked(), heightBefore);
+    fitScreen();
 }

@@ -41,6 +41,13 @@ public slots:
 private:
     void buildOptions();
     void applyDetailsState();
+    // Resizes a dialog `fromHeight` high for the panel just shown or hidden.
+    void fitPanel(bool shown, int fromHeight);
+    // The height the screen leaves for the dialog below its title bar.
+    int tallestHeight() const;
+    // Keeps the dialog within the screen's available height and its lower
+    // edge on the screen.
+    void fitScreen();
 
     QGroupBox* optionsBox = nullptr;
     QCheckBox* headerBox = nullptr;
@@ -52,4 +59,6 @@ private:
     QRadioButton* matButton = nullptr;
     QLineEdit* delimiterEdit = nullptr;
     QPushButton* detailsButton = nullptr;
+    // What showing the panel added to the height; -1 when unknown.
+    int panelAdded = -1;
 };

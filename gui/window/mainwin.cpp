@@ -6,6 +6,7 @@
 #include "fluxconstantvalidator.h"
 #include "settingsdialog.h"
 #include "traceplotter.h"
+#include "windowshortcutfilter.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -99,6 +100,9 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     ui.actionConnect_VCU->setShortcut(QKeySequence(Qt::Key_F5));
     ui.actionScan->setShortcut(QKeySequence(Qt::Key_F9));
     ui.actionPreferences->setShortcut(QKeySequence(Qt::Key_F8));
+    // On X11 desktops the number fields keep Ctrl+E for themselves (end of
+    // line) unless told otherwise; the window's shortcuts come first.
+    new WindowShortcutFilter(this);
 
     // The restored settings, once, in the order of a connect; with no unit
     // connected the controller only stores them.

@@ -3,6 +3,7 @@
 // test writes (log files, settings, data files) lands outside its sandbox.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -11,6 +12,8 @@
 
 #ifdef VELTOR_TEST_WITH_QAPP
 #include <QApplication>
+
+#include "xserver.h"
 #endif
 
 namespace {
@@ -56,9 +59,26 @@ extern "C" const char* __asan_default_options()
 }
 #endif
 
+#ifdef VELTOR_TEST_WITH_QAPP
+// CTest's code for a skipped program (SKIP_RETURN_CODE in tests/CMakeLists.txt).
+constexpr int kSkipped = 77;
+#endif
+
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+#ifdef VELTOR_TEST_WITH_QAPP
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // A program meant for a real X server skips, in one line, where there is
+    // none instead of letting the platform plugin abort it.
+    if (std::string(getenv("QT_QPA_PLATFORM")).rfind("xcb", 0) == 0) {
+        const std::string missing = missingXServer();
+        if (!missing.empty()) {
+            std::printf("%s: skipped, %s\n", std::filesystem::path(argv[0]).filename().c_str(), missing.c_str());
+            return kSkipped;
+        }
+    }
+#endif
     const std::filesystem::path sandbox = makeSandbox();
     if (sandbox.empty() || chdir(sandbox.c_str()) != 0)
         return 2;
@@ -67,7 +87,6 @@ int main(int argc, char** argv)
     setenv("TZ", "UTC", 1);
     tzset();
 #ifdef VELTOR_TEST_WITH_QAPP
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
 #ifdef VELTOR_TEST_PLATFORM_THEME
     // A desktop theme that offers native dialogs; read once, by the
     // application object.

@@ -6,9 +6,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include "dialog_settings_support.h"
 #include "exportfiledialog.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -37,9 +40,11 @@ TEST_F(ExportFileDialogPortalTest, OptionsPanelLivesInQtsOwnDialog)
     onNextModal([&](QWidget* modal) {
         EXPECT_EQ(modal, &dialog);
         const int hiddenHeight = dialog.height();
+        const int tallest = dialog.screen()->availableGeometry().height() -
+                            (dialog.frameGeometry().height() - dialog.height());
         button->click();
         EXPECT_TRUE(panel->isVisible());
-        EXPECT_EQ(dialog.height(), hiddenHeight + panel->sizeHint().height() + 6);
+        EXPECT_EQ(dialog.height(), std::min(hiddenHeight + panel->sizeHint().height() + 6, tallest));
         button->click();
         EXPECT_FALSE(panel->isVisible());
         EXPECT_EQ(dialog.height(), hiddenHeight);

@@ -9,10 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include "dialog_settings_support.h"
 #include "exportfiledialog.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -232,8 +235,10 @@ TEST_F(ExportFileDialogTest, OptionsPanelShowsHidesAndRestoresTheHeight)
     EXPECT_EQ(column, 0);
     EXPECT_EQ(columnSpan, grid->columnCount());
 
-    // From a roomy dialog and from one at its minimum height, which the
+    // From a roomy dialog, whose options reach the lower edge of this
+    // platform's small screen, and from one at its minimum height, which the
     // layout itself stretches as soon as the panel shows.
+    const int available = dialog.screen()->availableGeometry().height();
     for (int cycle = 0; cycle < 4; ++cycle) {
         SCOPED_TRACE(cycle);
         if (cycle == 2) {
@@ -247,7 +252,9 @@ TEST_F(ExportFileDialogTest, OptionsPanelShowsHidesAndRestoresTheHeight)
         QApplication::processEvents();
         EXPECT_TRUE(panel->isVisible());
         EXPECT_EQ(button->text(), "Hide Options");
-        EXPECT_EQ(dialog.height(), hiddenHeight + panel->sizeHint().height() + 6);
+        const int titleBar = dialog.frameGeometry().height() - dialog.height();
+        EXPECT_EQ(dialog.height(), std::min(hiddenHeight + panel->sizeHint().height() + 6, available - titleBar));
+        EXPECT_LE(dialog.frameGeometry().height(), available);
         EXPECT_GE(panel->height(), panel->minimumSizeHint().height()) << "the panel is not squeezed";
         button->click();
         QApplication::processEvents();
