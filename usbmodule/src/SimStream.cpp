@@ -162,10 +162,12 @@ bool SimStream::release(std::size_t due)
 }
 
 // The unit ends a sweep cut off by a stop with what it measured and a last
-// packet holding its time count, the running bit clear.
+// packet holding its time count, the running bit clear. Every packet leaves
+// room for it; only a second stop before the host has read anything since
+// the first can find the FIFO full, and then the sweep ends unannounced.
 void SimStream::closeSweep()
 {
-    if (payload_.size() >= 2 && released_ + 2 <= payload_.size()) {
+    if (payload_.size() >= 2 && released_ + 2 <= payload_.size() && fifo_.room() >= CLOSING_WORDS) {
         const uint16_t packet[CLOSING_WORDS] = {static_cast<uint16_t>(LAST | 2), payload_[payload_.size() - 2],
                                                 payload_[payload_.size() - 1]};
         fifo_.push(packet, CLOSING_WORDS);
