@@ -116,7 +116,8 @@ TEST_F(CalibrationRecordTest, DefaultUnitRecordReads)
     }
     EXPECT_EQ(c->cal_dac[3][0], 0.0);
     EXPECT_EQ(c->cal_dac[3][1], 1.0);
-    EXPECT_EQ(c->vRange[0][0], 0.0);
+    // Grid 2 reaches below ground: the sensor sits on a grounded electrode.
+    EXPECT_LE(c->vRange[0][0], -60.0);
     EXPECT_GE(c->vRange[0][1], 200.0);
     EXPECT_LT(c->vRange[1][0], -10.0);
     EXPECT_GT(c->vRange[1][1], 10.0);
@@ -539,13 +540,13 @@ TEST_F(CalibrationRecordTest, PrintShowsTheImage)
               "devName: KV3-0412\n"
               "createTime: Thu Mar 14 00:00:00 2024\n"
               "calTime: Mon Jun  2 00:00:00 2025\n"
-              "vRange[0]: [0 400]\n"
+              "vRange[0]: [-100 400]\n"
               "vRange[1]: [-60 60]\n"
               "vRange[2]: [-80 0]\n"
               "iRange: [6E-06 6E-05 0.00024 0.0024]\n"
               "rCurrent: [470 22000]\n"
               "rFilter: 180000\n"
-              "cal_dac[0]: [37.6 10.137]\n"
+              "cal_dac[0]: [838.7 8.1093]\n"
               "cal_dac[1]: [2043.4 33.71]\n"
               "cal_dac[2]: [118.9 -812.45]\n"
               "cal_dac[3]: [0 1]\n"

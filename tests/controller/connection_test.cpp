@@ -93,7 +93,7 @@ TEST_F(ConnectionTest, DefaultUnitConnects)
     EXPECT_EQ(log.messages(), std::vector<std::string>{"Connecting to Veltor KV3-0412"});
     // The defaults with the record's codes of 0 V, soft_adc back to false.
     const usbsim::UnitBlock b = usbsim::currentBlock();
-    EXPECT_EQ(b.vaDef, 37u);
+    EXPECT_EQ(b.vaDef, 838u);
     EXPECT_EQ(b.vbDef, 2043u);
     EXPECT_EQ(b.vcDef, 118u);
     EXPECT_FALSE(b.softAdc);

@@ -55,7 +55,7 @@ const std::string LONG_CONNECTED =
     "System SN: KV3-0412\n"
     "Manufacturing date: Thu Mar 14 00:00:00 2024\n"
     "Calibration date: Mon Jun  2 00:00:00 2025\n"
-    "CH1:   +0.0 [V] to +400.0 [V]\n"
+    "CH1: -100.0 [V] to +400.0 [V]\n"
     "CH2:  -60.0 [V] to  +60.0 [V]\n"
     "CH3:  -80.0 [V] to   +0.0 [V]\n"
     "Current ranges: [6E-06 6E-05 0.00024 0.0024] [A]\n"

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -342,6 +343,55 @@ TEST_F(StreamSim, ASweepTooLongToHoldEndsAsAUnitThatQuit)
         total += p.words.size();
     EXPECT_LE(total, std::size_t(1) << 25);
     EXPECT_EQ(all[end], 0x0000);
+}
+
+// The unit's FIFO holds a fixed number of words, as a real unit's does. At
+// instant pacing a read larger than the FIFO still comes back full of data,
+// the unit refilling the FIFO while the host drains it, and a sweep longer
+// than the FIFO arrives whole across reads.
+TEST_F(StreamSim, ASweepLongerThanTheFifoPassesThroughItWhole)
+{
+    const std::size_t sweepWords = 2u * 100 * 4000 + 2;
+    ASSERT_GT(sweepWords, 2 * usbsim::UNIT_FIFO_WORDS);
+    write(true, true, 100, 4000);
+    std::vector<uint16_t> all;
+    for (int k = 0; k < 3; ++k) {
+        const auto words = read(1 << 20);
+        all.insert(all.end(), words.begin(), words.end());
+    }
+    std::size_t end = 0;
+    const auto list = packets(all, &end);
+    EXPECT_GT(end + 8192, all.size()) << "no padding: the unit kept up with the host";
+    const auto whole = sweeps(list);
+    ASSERT_GE(whole.size(), 2u);
+    for (const auto& sweep : whole)
+        EXPECT_EQ(sweep.size(), sweepWords);
+    EXPECT_LE(usbsim::streamStats().fifoMostWords, usbsim::UNIT_FIFO_WORDS);
+    // Captured apart from the stream, the same block gives the same words.
+    const auto captured = sweeps(packets(usbsim::captureSweeps(usbsim::currentBlock(), 2)));
+    ASSERT_EQ(captured.size(), 2u);
+    EXPECT_EQ(captured[0], whole[0]);
+    EXPECT_EQ(captured[1], whole[1]);
+}
+
+// Paced, a host that does not read lets the FIFO fill up to its size and
+// no further: the unit waits, and the words it had measured wait with it,
+// in order, for the next read.
+TEST_F(StreamSim, APacedUnitWaitsForTheHostWhenItsFifoIsFull)
+{
+    usbsim::setInstantPacing(false);
+    // About a word a microsecond: the pause below measures more words than
+    // the FIFO holds.
+    write(true, true, 100, 4000, false, 400, 80, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const auto words = read(2 * usbsim::UNIT_FIFO_WORDS);
+    std::size_t end = 0;
+    const auto list = packets(words, &end);
+    EXPECT_LE(usbsim::streamStats().fifoMostWords, usbsim::UNIT_FIFO_WORDS);
+    EXPECT_GT(end + 8192, usbsim::UNIT_FIFO_WORDS) << "the FIFO had filled";
+    EXPECT_LT(end, usbsim::UNIT_FIFO_WORDS + 8192) << "and held no more";
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(usbsim::streamStats().sweepsStarted, 1u) << "the unit waited inside its first sweep";
 }
 
 TEST_F(StreamSim, CapturedSweepsMatchTheStreamOfTheSameBlock)

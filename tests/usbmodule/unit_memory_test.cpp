@@ -1,6 +1,7 @@
 // The simulated unit's I2C memory, bitstream loading and serial ports, driven
 // through the module operations as a controller would.
 #include "../controller/RecordBuilder.h"
+#include "usbmodule_stream_control.h"
 #include "usbmodule_unit_control.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +40,14 @@ TEST_F(UnitSimTest, DefaultRecordIsAValidFirstVariantFormat12Record)
     v.serial = "KV3-0412";
     v.created = 1710374400;
     v.calibrated = 1748822400;
-    const double vRange[3][2] = {{0.0, 400.0}, {-60.0, 60.0}, {-80.0, 0.0}};
+    const double vRange[3][2] = {{-100.0, 400.0}, {-60.0, 60.0}, {-80.0, 0.0}};
     std::memcpy(v.vRange, vRange, sizeof vRange);
     const double iRange[4] = {6e-6, 6e-5, 2.4e-4, 2.4e-3};
     std::memcpy(v.iRange, iRange, sizeof iRange);
     v.rCurrent[0] = 470.0;
     v.rCurrent[1] = 22000.0;
     v.rFilter = 180000.0;
-    const double dac[3][2] = {{37.6, 10.137}, {2043.4, 33.71}, {118.9, -812.45}};
+    const double dac[3][2] = {{838.7, 8.1093}, {2043.4, 33.71}, {118.9, -812.45}};
     std::memcpy(v.dac, dac, sizeof dac);
     v.adcV[0] = -1.82;
     v.adcV[1] = 0.0091734;
@@ -56,11 +57,36 @@ TEST_F(UnitSimTest, DefaultRecordIsAValidFirstVariantFormat12Record)
     std::memcpy(v.settling, settling, sizeof settling);
     EXPECT_EQ(usbsim::defaultCalibrationRecord(), buildFormat12(v));
     EXPECT_EQ(usbsim::i2cMemory(0x2000, 368), buildFormat12(v));
-    // Each channel's 0 V..limit maps inside its DAC's codes.
-    EXPECT_LE(400.0 * dac[0][1] + dac[0][0], 4095.0);
-    EXPECT_GE(-60.0 * dac[1][1] + dac[1][0], 0.0);
-    EXPECT_LE(60.0 * dac[1][1] + dac[1][0], 4095.0);
-    EXPECT_LE(-80.0 * dac[2][1] + dac[2][0], 65535.0);
+}
+
+// Both variants' records describe a sensor on a grounded electrode: grid 2
+// reaches 60 V below ground and more, so the collector can sit 60 V below a
+// DC bias of 0 V, and every channel's whole range lies inside its DAC's
+// codes (12 bits on channels a and b, 16 on c), so the limits the window
+// offers are voltages the unit can set.
+TEST_F(UnitSimTest, BothVariantsSetEveryVoltageOfTheirRangesAndGridTwoGoesBelowGround)
+{
+    const struct {
+        const char* name;
+        const usbsim::UnitCalibration* cal;
+        unsigned gridTwo;
+    } variants[] = {{"first", &usbsim::DEFAULT_CALIBRATION, 0}, {"second", &usbsim::SECOND_VARIANT_CALIBRATION, 2}};
+    for (const auto& variant : variants) {
+        SCOPED_TRACE(variant.name);
+        const usbsim::UnitCalibration& cal = *variant.cal;
+        EXPECT_EQ(usbsim::leadChannelOf(cal.hwFlags), variant.gridTwo);
+        EXPECT_LE(cal.vRange[variant.gridTwo][0] + 60.0, 0.0);
+        EXPECT_GE(cal.vRange[variant.gridTwo][1], 100.0);
+        for (unsigned ch = 0; ch < 3; ++ch) {
+            SCOPED_TRACE(ch);
+            const double top = ch == 2 ? 65535.0 : 4095.0;
+            for (double volts : cal.vRange[ch]) {
+                const double code = cal.dac[ch][1] * volts + cal.dac[ch][0];
+                EXPECT_GE(code, 0.0) << volts << " V";
+                EXPECT_LE(code, top) << volts << " V";
+            }
+        }
+    }
 }
 
 TEST_F(UnitSimTest, AddressWritesSetThePointerAndReadsAdvanceIt)

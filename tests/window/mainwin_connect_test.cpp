@@ -61,11 +61,12 @@ TEST_F(MainWinTest, ConnectAdaptsTheWindowToTheUnit)
     EXPECT_TRUE(ui().runScanButton->isEnabled());
     EXPECT_TRUE(ui().actionScan->isEnabled());
 
-    // The default record: grid 2 0 V to 400 V, collector -60 V to 60 V,
-    // grid 1 -80 V to 0 V; ranges 6 uA to 2.4 mA.
+    // The default record, a sensor on a grounded electrode: grid 2 -100 V
+    // to 400 V, collector -60 V to 60 V, grid 1 -80 V to 0 V; ranges 6 uA
+    // to 2.4 mA.
     for (QDoubleSpinBox* box : {ui().vaStartSpin, ui().vaEndSpin, ui().vaDefSpin, ui().vaStartSpin_2, ui().vaEndSpin_2,
                                 ui().vaDefSpin_2})
-        EXPECT_EQ(rangeOf(box), (Range{0.0, 400.0})) << box->objectName().toStdString();
+        EXPECT_EQ(rangeOf(box), (Range{-100.0, 400.0})) << box->objectName().toStdString();
     for (QDoubleSpinBox* box : {ui().vbStartSpin, ui().vbEndSpin, ui().vbDefSpin, ui().vbStartSpin_2, ui().vbDefSpin_2})
         EXPECT_EQ(rangeOf(box), (Range{-60.0, 60.0})) << box->objectName().toStdString();
     for (QDoubleSpinBox* box : {ui().vcStartSpin, ui().vcEndSpin, ui().vcDefSpin, ui().vcStartSpin_2, ui().vcDefSpin_2})
@@ -73,7 +74,8 @@ TEST_F(MainWinTest, ConnectAdaptsTheWindowToTheUnit)
     const QStringList labels{ui().mRangeButton_0->text(), ui().mRangeButton_1->text(), ui().mRangeButton_2->text(),
                              ui().mRangeButton_3->text()};
     EXPECT_EQ(labels, (QStringList{"6", "60", "240", "2400"}));
-    EXPECT_EQ(rangeOf(ui().dcBiasSpin), (Range{60.0, 400.0}));
+    // Grid 2's lowest voltage plus 60 V: a DC bias of 0 V is allowed.
+    EXPECT_EQ(rangeOf(ui().dcBiasSpin), (Range{-40.0, 400.0}));
     EXPECT_EQ(ui().energyResolutionSpin->minimum(), 0.2);
     EXPECT_EQ(ui().ionEnergyRangeSpin->maximum(), 400.0 - ui().dcBiasSpin->value());
     // Every setting reaches a unit connected anew: the window's averaging,
@@ -94,7 +96,7 @@ TEST_F(MainWinTest, SecondVariantTakesGridTwoFromTheThirdChannel)
     ASSERT_TRUE(cntrl().connected);
     ASSERT_TRUE(cntrl().secondVariant);
     EXPECT_EQ(rangeOf(ui().vaStartSpin), (Range{-80.0, 0.0}));
-    EXPECT_EQ(rangeOf(ui().vcStartSpin), (Range{0.0, 400.0}));
+    EXPECT_EQ(rangeOf(ui().vcStartSpin), (Range{-100.0, 400.0}));
     EXPECT_EQ(rangeOf(ui().vbStartSpin), (Range{-60.0, 60.0}));
     EXPECT_EQ(ui().energyResolutionSpin->minimum(), 1.0);
     ui().energyResolutionSpin->setValue(0.5);

@@ -272,15 +272,16 @@ TEST_F(MainWinTest, DcBiasShiftsOnlyTheVoltages)
         const uint y = store().yLength();
         return std::vector<double>(store().traces(0), store().traces(0) + 2 * y);
     };
-    const std::vector<double> low = acquire(60.0);
-    const std::vector<double> high = acquire(75.0);
+    // A DC bias of 10 V shows the sweep from -10 V to 20 V.
+    const std::vector<double> low = acquire(10.0);
+    const std::vector<double> high = acquire(25.0);
     ASSERT_EQ(acquisitions(), 2u);
     ASSERT_EQ(store().xLength(), 1u);
     const size_t y = low.size() / 2;
     ASSERT_EQ(high.size(), low.size());
     ASSERT_GT(y, 20u);
     // The sweep from 0 V, in steps of a whole number of DAC codes.
-    EXPECT_NEAR(low[0], 0.0 - 60.0, 0.2);
+    EXPECT_NEAR(low[0], 0.0 - 10.0, 0.2);
     for (size_t j = 0; j < y; ++j) {
         if (j + 1 < y) {
             EXPECT_NEAR(low[j + 1] - low[j], 1.0, 0.1) << "point " << j;

@@ -134,7 +134,10 @@ void SoakDriver::changeSweep()
     const bool finer = step < ui.vaStepSpin->value();
     if (!finer)
         typeValue(ui.vaStepSpin, step);
-    if (start < ui.vaEndSpin->value()) {
+    // The new start goes first only when the old end lies a whole step
+    // above it; otherwise that sweep would hold no step and the unit would
+    // refuse it.
+    if (start + step <= ui.vaEndSpin->value()) {
         typeValue(ui.vaStartSpin, start);
         typeValue(ui.vaEndSpin, end);
     } else {

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QSpinBox>
 #include <QTest>
 
@@ -278,8 +279,7 @@ void SoakDriver::beginPrime()
         click(ui.syncScanEnButton);
     typeValue(ui.syncResSpin, 25.0);
     typeValue(ui.smplPerStepSpin, 32);
-    // The most sweeps per acquisition the random changes choose: the
-    // simulated unit's FIFO holds them all at instant pacing.
+    // The most sweeps per acquisition the random changes choose.
     const int mostSweeps = ui.traceAvgBox->findText(QStringLiteral("8"));
     if (mostSweeps >= 0)
         ui.traceAvgBox->setCurrentIndex(mostSweeps);
@@ -326,9 +326,12 @@ void SoakDriver::measureAfterReference()
 {
     foldAcquisitions();
     verifyAutoSaveFiles();
-    // The allocator keeps pages of freed blocks (a synchronised data set
-    // frees tens of megabytes at a time); handing them back first makes
-    // both readings count what the program holds, not the allocator's cache.
+    // Two caches fill during the session and are not the program's own:
+    // Qt's pixmap cache (up to its limit of 10 MB, as the style draws the
+    // controls in ever more states) and the allocator's pages of freed
+    // blocks (a synchronised data set frees tens of megabytes at a time).
+    // Emptying both first makes both readings count what the program holds.
+    QPixmapCache::clear();
     malloc_trim(0);
     const qint64 rss = residentKiB();
     const qint64 heap = heapInUseKiB();

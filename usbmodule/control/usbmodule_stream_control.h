@@ -90,11 +90,17 @@ struct SweepInjection {
     bool parityErrors = false;     // interleaved: bit 0 set on every 100th word
 };
 
+// The unit's measured-data FIFO holds this many words at either pacing, as
+// a real unit's does: a longer sweep passes through it in parts while the
+// host reads, and a unit whose FIFO is full waits for the host.
+constexpr std::size_t UNIT_FIFO_WORDS = std::size_t(1) << 18;
+
 struct StreamStats {
     uint64_t sweepsStarted = 0;
     uint64_t sweepsClosed = 0; // ended by a stop or a fault before their end
     uint64_t wordsSent = 0;    // payload and headers, not padding
     uint64_t reads = 0;
+    uint64_t fifoMostWords = 0; // the most words the FIFO held at once
 };
 
 USBMODULE_API void setStreamPhysics(const StreamPhysics& physics, const std::string& module = "QUSB-0");

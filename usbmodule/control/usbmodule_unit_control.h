@@ -46,20 +46,25 @@ struct UnitCalibration {
 // channels share a pair, so a reader that swaps offset and gain or reads the
 // wrong channel gives visibly wrong codes, volts and amperes.
 //
+// Both units sit on a grounded electrode: grid 2 reaches 100 V below
+// ground, so the DC bias can be 0 V with the collector 60 V below it, and
+// the sweep has room for points below the lowest ion energy.
+//
 // The first hardware variant, which every simulated unit is at power-up:
-// grid 2 on channel a (12-bit DAC) sweeps 0 to +400 V, the collector on b
-// -60 to +60 V, grid 1 on c (16-bit DAC, whose code rises as the voltage
+// grid 2 on channel a (12-bit DAC) sweeps -100 to +400 V, the collector on
+// b -60 to +60 V, grid 1 on c (16-bit DAC, whose code rises as the voltage
 // goes negative) -80 to 0 V.
 inline constexpr UnitCalibration DEFAULT_CALIBRATION = {
     "KV3-0412",
     0,
     1710374400u /* 2024-03-14 */,
     1748822400u /* 2025-06-02 */,
-    {{0.0, 400.0}, {-60.0, 60.0}, {-80.0, 0.0}},
+    {{-100.0, 400.0}, {-60.0, 60.0}, {-80.0, 0.0}},
     {6e-6, 6e-5, 2.4e-4, 2.4e-3},
     {470.0, 22000.0},
     180000.0,
-    {{37.6, 10.137}, {2043.4, 33.71}, {118.9, -812.45}},
+    // Grid 2's 500 V span fills codes 28 to 4082 of its 12 bits.
+    {{838.7, 8.1093}, {2043.4, 33.71}, {118.9, -812.45}},
     {-1.82, 0.0091734},
     {{-2.1e-9, 1.8342e-10}, {-1.9e-8, 1.8297e-9}, {-7.7e-8, 7.3301e-9}, {-8.3e-7, 7.3188e-8}},
     {{{1.5, 0.2228}, {1.2, 0.25}}, {{1.45, 0.21}, {1.1, 0.3}}, {{1.6, 0.19}, {1.3, 0.27}}},
@@ -67,17 +72,18 @@ inline constexpr UnitCalibration DEFAULT_CALIBRATION = {
 
 // The second hardware variant: grid 1 on channel a (12-bit DAC, code rising
 // as the voltage goes negative) -80 to 0 V, the collector on b -60 to +60 V,
-// grid 2 on c (16-bit DAC) 0 to +400 V.
+// grid 2 on c (16-bit DAC) -100 to +400 V.
 inline constexpr UnitCalibration SECOND_VARIANT_CALIBRATION = {
     "KV3-0587",
     2,
     1719792000u /* 2024-07-01 */,
     1751328000u /* 2025-07-01 */,
-    {{-80.0, 0.0}, {-60.0, 60.0}, {0.0, 400.0}},
+    {{-80.0, 0.0}, {-60.0, 60.0}, {-100.0, 400.0}},
     {6e-6, 6e-5, 2.4e-4, 2.4e-3},
     {470.0, 22000.0},
     180000.0,
-    {{41.3, -50.26}, {2051.7, 33.84}, {215.8, 162.41}},
+    // Grid 2's 500 V span fills codes 115 to 65300 of its 16 bits.
+    {{41.3, -50.26}, {2051.7, 33.84}, {13151.6, 130.37}},
     {1.43, 0.0091256},
     {{-1.8e-9, 1.8417e-10}, {-2.2e-8, 1.8366e-9}, {-6.9e-8, 7.3452e-9}, {-9.1e-7, 7.3029e-8}},
     {{{1.55, 0.215}, {1.25, 0.26}}, {{1.4, 0.22}, {1.15, 0.29}}, {{1.65, 0.18}, {1.35, 0.26}}},

@@ -8,15 +8,13 @@ namespace usbsim::detail {
 
 namespace {
 
-constexpr std::size_t FIFO_CAP_WORDS = std::size_t(1) << 22;
-// Words already handed out are dropped from the front of the buffer once
-// there are this many and they are at least half of it, so the buffer holds
-// little more than the words still waiting.
-constexpr std::size_t TAKEN_DROP_WORDS = std::size_t(1) << 16;
-// Capacity an emptied FIFO keeps for the next sweeps.
-constexpr std::size_t KEPT_EMPTY_WORDS = std::size_t(1) << 20;
 constexpr uint16_t RUNNING = 0x4000;
 constexpr uint16_t LAST = 0x8000;
+// The packet that ends a sweep cut off by a stop (header and the two time
+// words) always finds room: a packet goes into the FIFO only with this much
+// left over behind it.
+constexpr std::size_t CLOSING_WORDS = 3;
+static_assert(UNIT_FIFO_WORDS > 8191 + 2 + CLOSING_WORDS, "the largest packet fits in the FIFO");
 
 } // namespace
 
@@ -32,7 +30,6 @@ void SimStream::reset()
     lockLost = false;
     stats = StreamStats{};
     fifo_.clear();
-    head_ = 0;
     running_ = false;
     stopped_ = true;
     payload_.clear();
@@ -62,7 +59,6 @@ void SimStream::onBlock(const UnitBlock& before, const SimFpga& fpga)
         return; // a read-back request changes nothing in the sweep
     if (now.cmdReset) {
         fifo_.clear();
-        head_ = 0;
         inSweep_ = false;
         running_ = false;
         stopped_ = true;
@@ -75,7 +71,6 @@ void SimStream::onBlock(const UnitBlock& before, const SimFpga& fpga)
     }
     if (now.cmdClearFifo) {
         fifo_.clear();
-        head_ = 0;
         inSweep_ = false; // the sweep in progress is dropped with the words
     }
     const bool restart = now.cmdClearFifo || now.cmdReset;
@@ -131,19 +126,22 @@ unsigned SimStream::nextPacketSize()
     return std::uniform_int_distribution<unsigned>(1, most)(shapeRng_);
 }
 
+void SimStream::noteFill() { stats.fifoMostWords = std::max<uint64_t>(stats.fifoMostWords, fifo_.size()); }
+
 void SimStream::emitPacket(std::size_t count, bool last, bool running)
 {
-    fifo_.push_back(static_cast<uint16_t>(count | (running ? RUNNING : 0) | (last ? LAST : 0)));
-    fifo_.insert(fifo_.end(), payload_.begin() + released_, payload_.begin() + released_ + count);
+    fifo_.push(static_cast<uint16_t>(count | (running ? RUNNING : 0) | (last ? LAST : 0)));
+    fifo_.push(payload_.data() + released_, count);
     stats.wordsSent += count + 1;
     if (shape.emptyPacketEvery > 0 && ++packetsSinceEmpty_ >= shape.emptyPacketEvery) {
-        fifo_.push_back(RUNNING);
+        fifo_.push(RUNNING);
         packetsSinceEmpty_ = 0;
         ++stats.wordsSent;
     }
+    noteFill();
 }
 
-void SimStream::release(std::size_t due)
+bool SimStream::release(std::size_t due)
 {
     while (released_ < payload_.size()) {
         if (pendingPacket_ == 0)
@@ -152,24 +150,29 @@ void SimStream::release(std::size_t due)
         if (shape.splitTrailer && payload_.size() - released_ > 1 && released_ + count >= payload_.size())
             count = payload_.size() - 1 - released_;
         if (released_ + count > due)
-            return; // the packet's words are not all measured yet
+            return true; // the packet's words are not all measured yet
+        if (fifo_.room() < count + 2 + CLOSING_WORDS)
+            return false; // the FIFO is full: the unit waits for the host
         const bool last = released_ + count == payload_.size();
         emitPacket(count, last, !(last && cutShort_));
         released_ += count;
         pendingPacket_ = 0;
     }
+    return true;
 }
 
 // The unit ends a sweep cut off by a stop with what it measured and a last
-// packet holding its time count, the running bit clear.
+// packet holding its time count, the running bit clear. Every packet leaves
+// room for it; only a second stop before the host has read anything since
+// the first can find the FIFO full, and then the sweep ends unannounced.
 void SimStream::closeSweep()
 {
-    if (payload_.size() >= 2 && released_ + 2 <= payload_.size()) {
-        const uint16_t low = payload_[payload_.size() - 2], high = payload_[payload_.size() - 1];
-        fifo_.push_back(static_cast<uint16_t>(LAST | 2));
-        fifo_.push_back(low);
-        fifo_.push_back(high);
-        stats.wordsSent += 3;
+    if (payload_.size() >= 2 && released_ + 2 <= payload_.size() && fifo_.room() >= CLOSING_WORDS) {
+        const uint16_t packet[CLOSING_WORDS] = {static_cast<uint16_t>(LAST | 2), payload_[payload_.size() - 2],
+                                                payload_[payload_.size() - 1]};
+        fifo_.push(packet, CLOSING_WORDS);
+        stats.wordsSent += CLOSING_WORDS;
+        noteFill();
     }
     inSweep_ = false;
     ++stats.sweepsClosed;
@@ -177,8 +180,10 @@ void SimStream::closeSweep()
 
 void SimStream::produce(const SimFpga& fpga, Clock::time_point now, bool instant, std::size_t wanted)
 {
-    while (running_ && fifo_.size() - head_ < FIFO_CAP_WORDS) {
+    while (running_) {
         if (!inSweep_) {
+            if (instant && fifo_.size() >= wanted)
+                return;
             if (instant)
                 startSweep(block_, fpga, now);
             else
@@ -190,7 +195,15 @@ void SimStream::produce(const SimFpga& fpga, Clock::time_point now, bool instant
             const double elapsed = std::chrono::duration<double, std::micro>(now - sweepStart_).count();
             due = elapsed <= 0 ? 0 : static_cast<std::size_t>(std::min(1.0, elapsed / sweepUs_) * payload_.size());
         }
-        release(due);
+        if (!release(due)) {
+            if (!instant) {
+                // The unit waits for the host: the sweep goes on from where
+                // it stopped once the FIFO has room.
+                const double doneUs = sweepUs_ * double(released_) / double(payload_.size());
+                sweepStart_ = now - std::chrono::microseconds(static_cast<long long>(doneUs));
+            }
+            return;
+        }
         if (released_ < payload_.size())
             return; // waiting for the unit
         inSweep_ = false;
@@ -200,11 +213,7 @@ void SimStream::produce(const SimFpga& fpga, Clock::time_point now, bool instant
             stopped_ = true;
             return;
         }
-        if (instant && fifo_.size() - head_ >= wanted)
-            return;
     }
-    if (running_ && !instant && fifo_.size() - head_ >= FIFO_CAP_WORDS)
-        sweepStart_ = now; // the FIFO is full: the unit waits for the host
 }
 
 SimStream::Clock::time_point SimStream::nextDue(const SimFpga& fpga, Clock::time_point now, bool instant)
@@ -212,7 +221,7 @@ SimStream::Clock::time_point SimStream::nextDue(const SimFpga& fpga, Clock::time
     if (instant || !running_)
         return now;
     produce(fpga, now, false, 0);
-    if (fifo_.size() > head_ || !running_)
+    if (!fifo_.empty() || !running_)
         return now;
     const auto end = sweepStart_ + std::chrono::microseconds(static_cast<long long>(sweepUs_) + 1);
     return std::min(end, now + std::chrono::milliseconds(5));
@@ -228,41 +237,32 @@ unsigned long SimStream::take(uint16_t* out, unsigned long bytes, const SimFpga&
             break;
         }
     const std::size_t words = bytes / 2;
-    produce(fpga, Clock::now(), instant, words);
-    std::size_t n = std::min(words, fifo_.size() - head_);
-    bool unitStops = false;
-    if (unitStopAt != UINT64_MAX) {
-        if (n >= unitStopAt) {
-            n = static_cast<std::size_t>(unitStopAt);
-            unitStops = true;
-        } else {
-            unitStopAt -= n;
+    // The host's read drains the FIFO while the unit goes on filling it, so
+    // a read may carry more words than the FIFO holds.
+    std::size_t n = 0;
+    while (n < words) {
+        produce(fpga, Clock::now(), instant, words - n);
+        std::size_t most = words - n;
+        if (unitStopAt != UINT64_MAX)
+            most = static_cast<std::size_t>(std::min<uint64_t>(most, unitStopAt));
+        const std::size_t got = fifo_.pop(out + n, most);
+        n += got;
+        if (unitStopAt != UINT64_MAX) {
+            unitStopAt -= got;
+            if (unitStopAt == 0) {
+                unitStopAt = UINT64_MAX;
+                running_ = false;
+                stopped_ = true;
+                inSweep_ = false;
+                fifo_.clear();
+                break;
+            }
         }
-    }
-    std::copy(fifo_.begin() + head_, fifo_.begin() + head_ + n, out);
-    head_ += n;
-    if (unitStops) {
-        unitStopAt = UINT64_MAX;
-        running_ = false;
-        stopped_ = true;
-        inSweep_ = false;
-        fifo_.clear();
-        head_ = 0;
+        if (got == 0)
+            break;
     }
     const uint16_t filler = running_ ? RUNNING : 0x0000;
     std::fill(out + n, out + words, filler);
-    if (head_ == fifo_.size()) {
-        // An emptied FIFO gives back what a burst made it hold: the real
-        // unit's FIFO has a fixed size, and a long session must not keep
-        // the largest burst it ever saw.
-        if (fifo_.capacity() > KEPT_EMPTY_WORDS)
-            std::vector<uint16_t>().swap(fifo_);
-        fifo_.clear();
-        head_ = 0;
-    } else if (head_ >= TAKEN_DROP_WORDS && head_ * 2 >= fifo_.size()) {
-        fifo_.erase(fifo_.begin(), fifo_.begin() + head_);
-        head_ = 0;
-    }
     return bytes;
 }
 
@@ -278,11 +278,16 @@ std::vector<uint16_t> SimStream::capture(const UnitBlock& block, const SimFpga& 
     copy.block_ = block;
     copy.running_ = true;
     copy.stopped_ = false;
+    std::vector<uint16_t> words;
     for (unsigned s = 0; s < sweeps; ++s) {
         copy.startSweep(block, fpga, Clock::now());
-        copy.release(copy.payload_.size());
+        // A sweep longer than the FIFO passes through it in parts.
+        do {
+            copy.release(copy.payload_.size());
+            copy.fifo_.drainInto(words);
+        } while (copy.released_ < copy.payload_.size());
     }
-    return std::move(copy.fifo_);
+    return words;
 }
 
 } // namespace usbsim::detail

@@ -1,10 +1,12 @@
-// The simulated unit's measured-data FIFO: sweeps follow each other while
-// the run flag is set, cut into packets, paced like the real unit or
-// produced at once for tests; padded with empty packets while running and
-// nothing is ready, and with 0x0000 once stopped.
+// The simulated unit's measured-data stream: sweeps follow each other while
+// the run flag is set, cut into packets into the unit's FIFO of fixed size,
+// paced like the real unit or produced at once for tests; reads are padded
+// with empty packets while running and nothing is ready, and with 0x0000
+// once stopped.
 #ifndef USBSIM_SIMSTREAM_H
 #define USBSIM_SIMSTREAM_H
 
+#include "SimFifo.h"
 #include "SimSweep.h"
 #include "usbmodule_stream_control.h"
 
@@ -53,15 +55,18 @@ public:
 
 private:
     void startSweep(const UnitBlock& block, const SimFpga& fpga, Clock::time_point at);
+    // Instant: sweeps until the FIFO holds `wanted` words or is full.
     void produce(const SimFpga& fpga, Clock::time_point now, bool instant, std::size_t wanted);
-    void release(std::size_t due);
+    // Packets of the first `due` payload words; false when the FIFO had no
+    // room for the next packet.
+    bool release(std::size_t due);
     void emitPacket(std::size_t count, bool last, bool running);
     void closeSweep(); // a stop mid-sweep: the unit ends it with its time count
     unsigned nextPacketSize();
     SweepPlan planFor(const UnitBlock& block, const SimFpga& fpga) const;
+    void noteFill();
 
-    std::vector<uint16_t> fifo_;
-    std::size_t head_ = 0;
+    SimFifo fifo_{UNIT_FIFO_WORDS};
     bool running_ = false;     // the unit sweeps
     bool stopped_ = true;      // the unit has stopped sending (0x0000 filler)
     UnitBlock block_;          // block of the sweep in progress
