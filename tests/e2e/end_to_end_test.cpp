@@ -2,12 +2,15 @@
 // every step taken with the mouse and keyboard on its widgets and menus, the
 // modal dialogs answered from their own event loops. The session starts in an
 // empty working directory with the unit's bitstreams beside it, connects the
-// simulated unit, takes a counted time-averaged run and a synchronised run
-// whose sweep and current range change while it runs, saves, closes, starts
-// again and opens the file, exports it to a spreadsheet and a MAT file, prints
-// the plot to PDF, and finally runs with autosave on and opens an autosave
-// file. The files are read back by independent readers (Python's csv module,
+// simulated unit and takes a first scan in the automatic layout, then a
+// counted time-averaged run and a synchronised run whose sweep and current
+// range change while they run, saves, closes, starts again, opens the file
+// and connects with its traces kept, exports it to a spreadsheet and a MAT
+// file and changes the display mode with the keyboard's focus in a number
+// field, prints the plot to PDF, and finally runs with autosave on and opens
+// an autosave file. The files are read back by independent readers (Python's csv module,
 // scipy, pdfinfo) run as processes.
+#include "iedfpeaks.h"
 #include "session_helpers.h"
 
 namespace {
@@ -65,6 +68,17 @@ protected:
     {
         activate();
         QTest::keyClick(win.get(), k, modifiers);
+    }
+
+    // A key pressed where the keyboard's focus is, after a click into
+    // `field`: the field sees the key first, as a person's keystroke does.
+    void keyInField(QWidget* field, Qt::Key k, Qt::KeyboardModifiers modifiers)
+    {
+        activate();
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(6, field->height() / 2));
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_TRUE(focus == field || field->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "none");
+        QTest::keyClick(focus, k, modifiers);
     }
 
     void activate()
@@ -203,11 +217,25 @@ void EndToEndTest::firstSession()
 
     // Autosave is on in a new installation; this user keeps files by hand.
     ASSERT_NO_FATAL_FAILURE(setAutoSave(false));
+    ASSERT_NO_FATAL_FAILURE(connectWithF5());
+
+    // A first scan in the automatic layout shows the plasma's two ion
+    // populations as IEDF peaks at their energies.
+    ASSERT_TRUE(ui().actionStandard->isChecked());
+    ASSERT_NO_FATAL_FAILURE(typeInto(ui().runScanSpin, QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(click(ui().runScanButton));
+    ASSERT_TRUE(eventually([this] { return !win->isScanning(); }));
+    ASSERT_EQ(store().stored(), 1u);
+    const std::vector<IedfPeak> peaks = shownIedfPeaks(store());
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_NEAR(peaks[0].energy, 20.0, 2.0);
+    EXPECT_NEAR(peaks[1].energy, 55.0, 2.0);
+    EXPECT_GT(peaks[0].iedf, 0.0);
+    EXPECT_GT(peaks[1].iedf, 0.0);
+
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuMode, ui().actionAdvanced));
     ASSERT_TRUE(ui().actionAdvanced->isChecked());
     ASSERT_TRUE(eventually([this] { return ui().vaEndSpin_2->isVisible(); }));
-
-    ASSERT_NO_FATAL_FAILURE(connectWithF5());
 
     // A sweep of grid 2 from 0 V to 20 V in 1 V steps: 21 points.
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().vaStartSpin_2, QStringLiteral("0")));
@@ -342,6 +370,15 @@ void EndToEndTest::reopenAndExport()
     EXPECT_EQ(win->plotter().sessionName(), QDir::current().absoluteFilePath(QStringLiteral("session.vdf")));
     EXPECT_FALSE(win->header().value(0).isEmpty());
 
+    // Connecting sends every setting to the unit and leaves the opened
+    // traces, their name and the scan number on screen.
+    const QString scanNo = scanNoLabel->text();
+    ASSERT_NO_FATAL_FAILURE(connectWithF5());
+    EXPECT_EQ(plotTraces(win->plotter()), savedTraces);
+    EXPECT_EQ(win->plotter().sessionName(), QDir::current().absoluteFilePath(QStringLiteral("session.vdf")));
+    EXPECT_FALSE(win->plotter().isModified());
+    EXPECT_EQ(scanNoLabel->text(), scanNo);
+
     const uint frames = store().xLength();
     const uint points = store().yLength();
     const uint traces = std::min(store().stored(), 32u);
@@ -352,8 +389,10 @@ void EndToEndTest::reopenAndExport()
 
     // Spreadsheet export through Ctrl+E, read back with Python's csv module.
     const QString csvName = QDir::current().absoluteFilePath(QStringLiteral("session.csv"));
+    // Pressed with the keyboard's focus in the DC-bias box, whose line edit
+    // would take Ctrl+E as the end of the line.
     script.then(exportAs(QStringLiteral("session.csv"), true));
-    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(keyInField(ui().dcBiasSpin, Qt::Key_E, Qt::ControlModifier));
     ASSERT_EQ(script.seen.size(), 2u);
     ASSERT_TRUE(QFile::exists(csvName));
     {
@@ -394,6 +433,18 @@ void EndToEndTest::reopenAndExport()
             }
         }
     }
+
+    // Ctrl+D in the same box steps the display mode round: normal,
+    // average, envelope and back to where it was.
+    auto displayMode = [this] {
+        return ui().actionAverage->isChecked() ? 1 : ui().actionEnvelope->isChecked() ? 2 : 0;
+    };
+    const int modeBefore = displayMode();
+    for (int press = 1; press <= 3; ++press) {
+        ASSERT_NO_FATAL_FAILURE(keyInField(ui().dcBiasSpin, Qt::Key_D, Qt::ControlModifier));
+        EXPECT_EQ(displayMode(), (modeBefore + press) % 3) << "press " << press;
+    }
+    EXPECT_EQ(plotTraces(win->plotter()), savedTraces);
 
     // MAT export, read back with scipy.io.loadmat.
     const QString matName = QDir::current().absoluteFilePath(QStringLiteral("session.mat"));
@@ -470,7 +521,7 @@ void EndToEndTest::autosaveRun()
     const QDir autosaveDir(QDir::current().absoluteFilePath(QStringLiteral("data/autosave")));
     EXPECT_TRUE(autosaveDir.entryList(QDir::Files).isEmpty());
 
-    ASSERT_NO_FATAL_FAILURE(connectWithF5());
+    ASSERT_TRUE(win->controller().connected);
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().runScanSpin, QStringLiteral("5")));
     ASSERT_NO_FATAL_FAILURE(click(ui().runScanButton));
     ASSERT_TRUE(eventually([this] { return !win->isScanning(); }));

@@ -4,11 +4,11 @@
 // electrode, so the default DC bias of 0 V stands after the connect, the
 // plot's energy axis is the retarding voltage itself, and the IEDF shows the
 // plasma's two ion populations as peaks at their energies, 20 eV and 55 eV.
+#include "iedfpeaks.h"
 #include "mainwin_fixture.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <ostream>
 
 namespace {
@@ -24,32 +24,7 @@ void PrintTo(const FreshStart& start, std::ostream* os)
     *os << start.name;
 }
 
-struct Peak {
-    double energy; // eV, as the plot's axis shows it
-    double iedf;   // dI/dV of the average
-};
-
 class FirstScanTest : public MainWinTest, public ::testing::WithParamInterface<FreshStart> {};
-
-// Peaks of the IEDF over the points the plot shows: points above both
-// neighbours and above half the highest value, so the noise of the flat
-// parts does not count.
-std::vector<Peak> shownPeaks(const TraceStore& store)
-{
-    const uint y = store.yLength();
-    const double* energies = store.avgTrace();
-    const double* iedf = store.avgdIdV();
-    const uint first = store.remStart();
-    const uint end = y - std::min(y, store.remEnd());
-    double highest = 0.0;
-    for (uint j = first; j < end; ++j)
-        highest = std::max(highest, iedf[j]);
-    std::vector<Peak> peaks;
-    for (uint j = first + 1; j + 1 < end; ++j)
-        if (iedf[j] > iedf[j - 1] && iedf[j] >= iedf[j + 1] && iedf[j] > 0.5 * highest)
-            peaks.push_back({energies[j], iedf[j]});
-    return peaks;
-}
 
 } // namespace
 
@@ -86,7 +61,7 @@ TEST_P(FirstScanTest, ShowsBothIonPopulationsAsPeaksAtTheirEnergies)
     EXPECT_NEAR(store().avgTrace()[store().remStart()], 0.0, 0.5);
     EXPECT_NEAR(store().avgTrace()[y - 1 - store().remEnd()], ui().ionEnergyRangeSpin->value(), 1.5);
 
-    const std::vector<Peak> peaks = shownPeaks(store());
+    const std::vector<IedfPeak> peaks = shownIedfPeaks(store());
     ASSERT_EQ(peaks.size(), 2u);
     const double expected[2] = {20.0, 55.0};
     for (size_t k = 0; k < 2; ++k) {
