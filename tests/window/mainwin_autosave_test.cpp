@@ -72,17 +72,8 @@ TEST_F(MainWinAutoSaveTest, FailingAutoSaveStopsTheScanThenReportsOnce)
         EXPECT_EQ(catcher->seen.size(), 1u) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
         const MessageCatcher::Seen& message = catcher->seen.front();
         EXPECT_TRUE(message.text.startsWith(QString::fromLatin1(c.message))) << message.text.toStdString();
-        // Stopped before the box appeared: nothing sweeps behind it.
-        EXPECT_FALSE(message.unitSweeping);
-        EXPECT_FALSE(message.windowScanning);
-
-        EXPECT_FALSE(scanning());
-        EXPECT_FALSE(thread().isRunning());
-        EXPECT_FALSE(ui().runScanButton->isChecked());
-        EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
+        expectStoppedBeforeTheMessage(message);
         EXPECT_TRUE(ui().vaStartSpin_2->isEnabled());
-        EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
-        EXPECT_FALSE(usbsim::sweeping());
         EXPECT_EQ(usbsim::currentBlock().vaDef, idleCode);
         // The acquisition stays on the plot, unsaved.
         EXPECT_EQ(acquisitions(), 1u);

@@ -205,6 +205,20 @@ protected:
         usbsim::setInstantPacing(false);
     }
 
+    // A scan that a failure ended: stopped before its message box came up,
+    // nothing sweeping behind the box, and the window idle again.
+    void expectStoppedBeforeTheMessage(const MessageCatcher::Seen& message)
+    {
+        EXPECT_FALSE(message.unitSweeping);
+        EXPECT_FALSE(message.windowScanning);
+        EXPECT_FALSE(scanning());
+        EXPECT_FALSE(thread().isRunning());
+        EXPECT_FALSE(ui().runScanButton->isChecked());
+        EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
+        EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+        EXPECT_FALSE(usbsim::sweeping());
+    }
+
     RaftonCntrl& cntrl() { return MainWinTestAccess::cntrl(*window); }
     Ui_MainWinClass& ui() { return MainWinTestAccess::ui(*window); }
     TransactionThread& thread() { return MainWinTestAccess::thread(*window); }

@@ -168,16 +168,7 @@ TEST_F(MainWinTest, FailedReadStopsTheUnitThenReportsItsCode)
     const int code = message.text.mid(prefix.size()).toInt(&isNumber);
     EXPECT_TRUE(isNumber);
     EXPECT_LT(code, 0);
-    // Stopped before the box appeared: nothing sweeps behind it.
-    EXPECT_FALSE(message.unitSweeping);
-    EXPECT_FALSE(message.windowScanning);
-
-    EXPECT_FALSE(scanning());
-    EXPECT_FALSE(thread().isRunning());
-    EXPECT_FALSE(ui().runScanButton->isChecked());
-    EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
-    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
-    EXPECT_FALSE(usbsim::sweeping());
+    expectStoppedBeforeTheMessage(message);
 }
 
 TEST_F(MainWinTest, RefusedStopIsReportedAndTheStopGoesOn)
