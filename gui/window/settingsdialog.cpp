@@ -5,7 +5,7 @@
 #include <QSettings>
 
 #include "appconstants.h"
-#include "autosaveprefix.h"
+#include "autosaveprefixvalidator.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QSettings>
 
 #include "defaultsfile.h"
-#include "dialog_settings_support.h"
+#include "ini_groups.h"
 #include "settingsfile.h"
 #include "temp_folder_guard.h"
 #include "unwritable_dir.h"
