@@ -2,11 +2,8 @@
 
 #include "nativeblock.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
-#include <QTemporaryFile>
 
 namespace {
 
@@ -28,26 +25,14 @@ NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter&
 
     // Beside the target, so the INI part fails on the same full disk or
     // missing directory as the file itself would.
-    QTemporaryFile ini(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                       QStringLiteral(".XXXXXX.ini"));
-    if (!ini.open())
-        return failed(Failure::Open, ini.errorString());
-    ini.close();
-    {
-        QSettings settings(ini.fileName(), QSettings::IniFormat);
-        if (groups)
-            groups(settings);
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            return failed(Failure::Write, QStringLiteral("Cannot write the settings part"));
-    }
-    QFile iniFile(ini.fileName());
-    if (!iniFile.open(QIODevice::ReadOnly))
-        return failed(Failure::Write, iniFile.errorString());
-    const QByteArray iniBytes = iniFile.readAll();
-    if (iniBytes.size() != iniFile.size())
-        return failed(Failure::Write, iniFile.errorString());
-    iniFile.close();
+    StagedSettingsFile ini(target.absolutePath(), QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX.ini"));
+    if (!ini.isOpen())
+        return failed(Failure::Open, ini.reason());
+    if (!ini.write({groups}))
+        return failed(Failure::Write, QStringLiteral("Cannot write the settings part"));
+    QByteArray iniBytes;
+    if (!ini.readBytes(iniBytes))
+        return failed(Failure::Write, ini.reason());
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))

@@ -1,19 +1,15 @@
 #pragma once
-// A native data file written whole or not at all. The INI part goes through
-// the settings class into a temporary file beside the target and is checked
-// there; then the INI bytes, the separator and the data block replace the
-// target in one commit. Until that commit the target keeps its old bytes.
+// A native data file written whole or not at all. The INI part is staged
+// beside the target (StagedSettingsFile) and checked there; then the INI
+// bytes, the separator and the data block replace the target in one commit.
+// Until that commit the target keeps its old bytes.
+
+#include "settingsfile.h"
 
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
-
-class QSettings;
 class TraceStore;
-
-// Writes settings groups into the INI part of one file.
-using IniGroupsWriter = std::function<void(QSettings& settings)>;
 
 struct NativeFileResult
 {

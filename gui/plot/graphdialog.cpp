@@ -5,7 +5,7 @@
 #include <QSettings>
 
 #include "graphdialogvalues.h"
-#include "appconstants.h"
+#include "settingspath.h"
 
 using namespace graphdialog;
 
@@ -208,7 +208,7 @@ void GraphDialog::setDefPlotLines()
 
 void GraphDialog::writeSettings(QString fileName)
 {
-    QSettings settings(fileName.isEmpty() ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
+    QSettings settings(settingsFilePath(fileName), QSettings::IniFormat);
     writeSettings(settings);
 }
 
@@ -261,8 +261,8 @@ void GraphDialog::writeSettings(QSettings& settings)
 
 void GraphDialog::readSettings(QString fileName)
 {
-    const bool ownFile = fileName.isEmpty();
-    QSettings settings(ownFile ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
+    const bool ownFile = namesSettingsFile(fileName);
+    QSettings settings(settingsFilePath(fileName), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     // Window placement and page belong to this desktop, not to a data set.
     if (ownFile) {

@@ -3,7 +3,7 @@
 // families, the display mode and the sweep average it was shown with.
 #include "traceplotter.h"
 
-#include "appconstants.h"
+#include "settingspath.h"
 #include "mainwinform.h"
 #include "nativeblock.h"
 #include "traceplot.h"
@@ -17,7 +17,7 @@ const char* const kGroup = "TracePlotter";
 
 bool isOwnFile(const QString& fileName)
 {
-    return fileName.isEmpty() || fileName == QLatin1String(CONF_FILE);
+    return namesSettingsFile(fileName) || fileName == settingsFilePath();
 }
 
 } // namespace
@@ -39,7 +39,7 @@ void TracePlotter::writeSettings(QSettings& settings)
 
 bool TracePlotter::writeSettings(QString fileName)
 {
-    QSettings settings(isOwnFile(fileName) ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
+    QSettings settings(settingsFilePath(fileName), QSettings::IniFormat);
     writeSettings(settings);
     settings.sync();
     return settings.status() == QSettings::NoError;
@@ -48,7 +48,7 @@ bool TracePlotter::writeSettings(QString fileName)
 bool TracePlotter::readSettings(int version, QString fileName)
 {
     const bool ownFile = isOwnFile(fileName);
-    QSettings settings(ownFile ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
+    QSettings settings(settingsFilePath(fileName), QSettings::IniFormat);
     settings.beginGroup(QString::fromLatin1(kGroup));
     // The zoom switch and where the dialogs start belong to this desktop,
     // not to a data set. Checking an action runs its toggled slot.

@@ -2,8 +2,7 @@
 // Program-wide texts shared by the main window and the plot page.
 
 #include "VeltorVersion.h"
+#include "settingspath.h"
 
 inline constexpr char APP_TITLE[] = "Veltor System";
-inline constexpr char CONF_FILE[] = "veltor.ini";
-inline constexpr char DEF_CONF_FILE[] = "veltor.defconf";
 inline constexpr char SOFTWARE_VERSION[] = VELTOR_SOFTWARE_VERSION;

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-#include "appconstants.h"
+#include "settingspath.h"
 #include "optionspanelheight.h"
 
 namespace {
@@ -204,7 +204,7 @@ void ExportFileDialog::fitScreen()
 
 void ExportFileDialog::writeSettings(QString fileName)
 {
-    QSettings settings(fileName.isEmpty() ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
+    QSettings settings(settingsFilePath(fileName), QSettings::IniFormat);
     writeSettings(settings);
 }
 
@@ -228,9 +228,9 @@ void ExportFileDialog::readSettings(QString fileName)
 {
     // A data file carries a copy of the options for the record only; the
     // dialog keeps the choices of this installation.
-    if (!fileName.isEmpty())
+    if (!namesSettingsFile(fileName))
         return;
-    QSettings settings(QString::fromLatin1(CONF_FILE), QSettings::IniFormat);
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     const bool panelWasShown = detailsButton->isChecked();
     const int heightBefore = height();

@@ -175,13 +175,12 @@ void MainWin::closeEvent(QCloseEvent* event)
         ui.connectButton->setChecked(false);
 
     // Both groups in one step; the dialogs write theirs as they go.
-    const QString error = writeSettingsFile(QString::fromLatin1(CONF_FILE), {[this](const QString& path) {
-                                                QSettings settings(path, QSettings::IniFormat);
+    const QString error = writeSettingsFile(settingsFilePath(), {[this](QSettings& settings) {
                                                 writeWindowGroups(settings, false);
                                                 tracePlotter->writeSettings(settings);
                                             }});
     if (!error.isEmpty())
         reportSettingsFailure(
-            QStringLiteral("Failed to write settings into '%1': %2").arg(QString::fromLatin1(CONF_FILE), error));
+            QStringLiteral("Failed to write settings into '%1': %2").arg(settingsFilePath(), error));
     event->accept();
 }

@@ -282,10 +282,8 @@ void copySpin(Spin* from, Spin* to)
 
 FileKind fileKindOf(const QString& fileName)
 {
-    return fileName.isEmpty() ? FileKind::SettingsFile : FileKind::DataFile;
+    return namesSettingsFile(fileName) ? FileKind::SettingsFile : FileKind::DataFile;
 }
-
-QString filePathOf(const QString& fileName) { return fileName.isEmpty() ? QString::fromLatin1(CONF_FILE) : fileName; }
 
 const std::vector<Key>& mainWinKeys()
 {

@@ -29,10 +29,9 @@ namespace mainwinsettings {
 // data file carries the header and only the keys marked fromDataFile.
 enum class FileKind { SettingsFile, DataFile };
 
-// The program's naming rule for settings files: an empty name is the
-// settings file CONF_FILE, any other name is a data file, used as given.
+// An empty name is the settings file (settingsFilePath), any other name a
+// data file.
 FileKind fileKindOf(const QString& fileName);
-QString filePathOf(const QString& fileName);
 
 enum class Kind {
     WindowGeometry, // QMainWindow::saveGeometry / restoreGeometry

@@ -24,12 +24,10 @@ void MainWin::writeSettings()
 
 void MainWin::writeSettings(QString fileName)
 {
-    const QString target = mainwinsettings::filePathOf(fileName);
+    const QString target = settingsFilePath(fileName);
     const bool dataFile = mainwinsettings::fileKindOf(fileName) == mainwinsettings::FileKind::DataFile;
-    const QString error = writeSettingsFile(target, {[this, dataFile](const QString& path) {
-                                                QSettings settings(path, QSettings::IniFormat);
-                                                writeWindowGroups(settings, dataFile);
-                                            }});
+    const QString error =
+        writeSettingsFile(target, {[this, dataFile](QSettings& settings) { writeWindowGroups(settings, dataFile); }});
     if (!error.isEmpty())
         reportSettingsFailure(QStringLiteral("Failed to write settings into '%1': %2").arg(target, error));
 }
@@ -52,7 +50,7 @@ void MainWin::readSettings()
 void MainWin::readSettings(QString fileName)
 {
     if (fileName.isEmpty()) {
-        QSettings settings(QString::fromLatin1(CONF_FILE), QSettings::IniFormat);
+        QSettings settings(settingsFilePath(), QSettings::IniFormat);
         restoreSettings(settings, true);
         return;
     }
@@ -180,7 +178,7 @@ void MainWin::pushControllerSettings()
 void MainWin::loadDefConf()
 {
     const DefaultsLoad load =
-        replaceSettingsByDefaults(QString::fromLatin1(CONF_FILE), QString::fromLatin1(DEF_CONF_FILE));
+        replaceSettingsByDefaults(settingsFilePath(), QString::fromLatin1(DEF_CONF_FILE));
     if (!load.loaded) {
         VELTOR_LOG_ERROR(QString::fromLocal8Bit(cntrl.getLogFileName()), load.detail);
         showCritical(load.message);

@@ -4,8 +4,8 @@
 #include <QFileDialog>
 #include <QSettings>
 
-#include "appconstants.h"
-#include "autosaveprefix.h"
+#include "settingspath.h"
+#include "autosaveprefixvalidator.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ bool SettingsDialog::logSeparateFile() const
 
 void SettingsDialog::writeSettings(QString fileName)
 {
-    QSettings settings(fileName.isEmpty() ? QString::fromLatin1(CONF_FILE) : fileName, QSettings::IniFormat);
+    QSettings settings(settingsFilePath(fileName), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     settings.setValue("geometry", saveGeometry());
     settings.setValue("autoSave", ui.autoSaveBox->isChecked());
@@ -77,10 +77,10 @@ void SettingsDialog::readSettings(QString fileName)
 {
     // Preferences belong to this installation, not to a data set: a data
     // file never changes them.
-    if (!fileName.isEmpty())
+    if (!namesSettingsFile(fileName))
         return;
     const QString defaultDir = QStringLiteral("%1/data/autosave").arg(QDir::currentPath());
-    QSettings settings(QString::fromLatin1(CONF_FILE), QSettings::IniFormat);
+    QSettings settings(settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     if (settings.contains("geometry"))
         restoreGeometry(settings.value("geometry").toByteArray());

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "ini_groups.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QSettings>
@@ -21,32 +23,6 @@ T* child(QWidget& parent, const char* name)
     T* widget = parent.findChild<T*>(QString::fromLatin1(name));
     EXPECT_NE(widget, nullptr) << name;
     return widget;
-}
-
-using KeyValues = std::vector<std::pair<const char*, QVariant>>;
-
-inline void writeGroup(const QString& file, const char* group, const KeyValues& values)
-{
-    QSettings settings(file, QSettings::IniFormat);
-    settings.beginGroup(QString::fromLatin1(group));
-    for (const auto& [key, value] : values)
-        settings.setValue(QString::fromLatin1(key), value);
-}
-
-inline QVariantMap readGroup(const QString& file, const char* group)
-{
-    QSettings settings(file, QSettings::IniFormat);
-    settings.beginGroup(QString::fromLatin1(group));
-    QVariantMap map;
-    for (const QString& key : settings.childKeys())
-        map[key] = settings.value(key);
-    return map;
-}
-
-inline QByteArray fileBytes(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs `act` on the modal dialog that the next event loop shows.

@@ -682,9 +682,7 @@ TEST_F(MainWinSettingsTest, TheStoredPageButtonsEndWithOneChecked)
 TEST_F(MainWinSettingsTest, FileNamesFollowTheProgramsConvention)
 {
     EXPECT_EQ(fileKindOf(QString()), FileKind::SettingsFile);
-    EXPECT_EQ(filePathOf(QString()), QStringLiteral("veltor.ini"));
     EXPECT_EQ(fileKindOf(QStringLiteral("scan.vdf")), FileKind::DataFile);
-    EXPECT_EQ(filePathOf(QStringLiteral("scan.vdf")), QStringLiteral("scan.vdf"));
 }
 
 } // namespace

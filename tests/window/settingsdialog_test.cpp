@@ -18,7 +18,8 @@
 #include <set>
 #include <string>
 
-#include "autosaveprefix.h"
+#include "autosave_prefix_cases.h"
+#include "autosaveprefixvalidator.h"
 #include "dialog_settings_support.h"
 #include "mainwin_form_fixture.h"
 #include "settingsdialog.h"
@@ -255,25 +256,14 @@ TEST_F(SettingsDialogTest, DirectoryChooserTakesAnAnswerAndIgnoresACancel)
     EXPECT_EQ(spies.autoSaveConf.count(), 1);
 }
 
-TEST(AutoSavePrefixTest, RefusesTextThatLeavesTheDirectory)
+TEST(AutoSavePrefixValidatorTest, RefusesTextThatLeavesTheDirectory)
 {
-    struct Case {
-        const char* prefix;
-        bool allowed;
-    };
-    const Case cases[] = {
-        {"", true},        {"run", true},      {"run_01-", true},  {".", true},        {"...", true},
-        {"..run", true},   {"run..", true},    {"..", false},      {"/", false},       {"a/b", false},
-        {"../x", false},   {"/tmp/x", false},  {"run/", false},    {"\\", false},      {"a\\b", false},
-        {"..\\x", false},
-    };
     AutoSavePrefixValidator validator;
-    for (const Case& c : cases) {
+    for (const AutoSavePrefixCase& c : kAutoSavePrefixCases) {
         QString text = QString::fromLatin1(c.prefix);
         int pos = text.size();
         EXPECT_EQ(validator.validate(text, pos), c.allowed ? QValidator::Acceptable : QValidator::Invalid)
             << c.prefix;
-        EXPECT_EQ(isAutoSavePrefixAllowed(QString::fromLatin1(c.prefix)), c.allowed) << c.prefix;
     }
 }
 

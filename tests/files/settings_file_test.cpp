@@ -9,7 +9,7 @@
 #include <QSettings>
 
 #include "defaultsfile.h"
-#include "dialog_settings_support.h"
+#include "ini_groups.h"
 #include "settingsfile.h"
 #include "temp_folder_guard.h"
 #include "unwritable_dir.h"
@@ -23,9 +23,9 @@ void writeBytes(const QString& name, const QByteArray& bytes)
     ASSERT_EQ(file.write(bytes), bytes.size());
 }
 
-SettingsGroupWriter groupWriter(const char* group, const KeyValues& values)
+IniGroupsWriter groupWriter(const char* group, const KeyValues& values)
 {
-    return [group, values](const QString& path) { writeGroup(path, group, values); };
+    return [group, values](QSettings& settings) { writeGroup(settings, group, values); };
 }
 
 // Files in `dir` other than the ones named.
@@ -107,12 +107,11 @@ TEST_F(SettingsFileTest, AGroupThatCouldNotBeWrittenOutFailsTheStagedFile)
     StagedSettingsFile staged(dir);
     ASSERT_TRUE(staged.isOpen());
     std::unique_ptr<UnwritableDir> guard;
-    // The directory turns read-only while the writers run: the writer's own
-    // settings object cannot write its group out, and nothing says so but
-    // the staged file's check.
-    const bool written = staged.write({groupWriter("MainWin", {{"vaStartSpin", 1.0}}), [&](const QString& path) {
+    // The directory turns read-only while the writers run: the groups
+    // cannot be written out, and nothing says so but the staged file's check.
+    const bool written = staged.write({groupWriter("MainWin", {{"vaStartSpin", 1.0}}), [&](QSettings& settings) {
                                            guard = std::make_unique<UnwritableDir>(dir);
-                                           writeGroup(path, "Preferences", {{"autoSave", true}});
+                                           writeGroup(settings, "Preferences", {{"autoSave", true}});
                                        }});
     ASSERT_TRUE(guard && guard->holds());
     guard.reset();

@@ -1,8 +1,9 @@
 #include "defaultsfile.h"
 
+#include "wholefile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 DefaultsLoad replaceSettingsByDefaults(const QString& settingsFile, const QString& defaultsFile)
 {
@@ -29,13 +30,11 @@ DefaultsLoad replaceSettingsByDefaults(const QString& settingsFile, const QStrin
     // An existing settings file is replaced, not removed first: whatever
     // fails, it stays as it was.
     const bool existed = QFileInfo::exists(settingsFile);
-    QSaveFile out(settingsFile);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    QString reason;
+    if (!writeWholeFile(settingsFile, bytes, &reason)) {
         result.message = existed ? QStringLiteral("Failed to remove existing configuration file '%1'").arg(settingsFile)
                                  : copyFailed;
-        result.detail =
-            QStringLiteral("Cannot write '%1': %2").arg(QFileInfo(settingsFile).absoluteFilePath(), out.errorString());
-        out.cancelWriting();
+        result.detail = QStringLiteral("Cannot write '%1': %2").arg(QFileInfo(settingsFile).absoluteFilePath(), reason);
         return result;
     }
     result.loaded = true;

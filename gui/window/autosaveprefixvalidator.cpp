@@ -1,10 +1,4 @@
-#include "autosaveprefix.h"
-
-bool isAutoSavePrefixAllowed(const QString& prefix)
-{
-    return !prefix.contains(QLatin1Char('/')) && !prefix.contains(QLatin1Char('\\')) &&
-           prefix != QLatin1String("..");
-}
+#include "autosaveprefixvalidator.h"
 
 AutoSavePrefixValidator::AutoSavePrefixValidator(QObject* parent) : QValidator(parent) {}
 

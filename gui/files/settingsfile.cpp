@@ -1,18 +1,20 @@
 #include "settingsfile.h"
 
+#include "wholefile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTemporaryFile>
 
-StagedSettingsFile::StagedSettingsFile(const QString& directory)
+StagedSettingsFile::StagedSettingsFile(const QString& directory, const QString& nameTemplate)
 {
     const QString dir = QDir(directory.isEmpty() ? QStringLiteral(".") : directory).absolutePath();
-    file = std::make_unique<QTemporaryFile>(dir + QStringLiteral("/settings-XXXXXX.ini"));
+    file = std::make_unique<QTemporaryFile>(dir + QLatin1Char('/') + nameTemplate);
     if (!file->open()) {
-        error = QStringLiteral("Cannot create a temporary file in '%1': %2").arg(dir, file->errorString());
+        systemReason = file->errorString();
+        error = QStringLiteral("Cannot create a temporary file in '%1': %2").arg(dir, systemReason);
         file.reset();
         return;
     }
@@ -46,18 +48,19 @@ bool StagedSettingsFile::copyKeysOf(const QString& fileName)
     return true;
 }
 
-bool StagedSettingsFile::write(const std::vector<SettingsGroupWriter>& writers)
+bool StagedSettingsFile::write(const std::vector<IniGroupsWriter>& writers)
 {
     if (!settings)
         return false;
-    const QString name = path();
-    for (const SettingsGroupWriter& writer : writers)
-        writer(name);
+    for (const IniGroupsWriter& writer : writers)
+        if (writer)
+            writer(*settings);
     settings->sync();
     if (settings->status() != QSettings::NoError) {
+        systemReason.clear();
         error = QStringLiteral("Cannot write the settings to '%1' (%2)")
-                    .arg(name, settings->status() == QSettings::AccessError ? QStringLiteral("access error")
-                                                                            : QStringLiteral("format error"));
+                    .arg(path(), settings->status() == QSettings::AccessError ? QStringLiteral("access error")
+                                                                              : QStringLiteral("format error"));
         return false;
     }
     return true;
@@ -68,13 +71,14 @@ bool StagedSettingsFile::readBytes(QByteArray& bytes)
     if (!settings)
         return false;
     QFile staged(path());
-    if (!staged.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("Cannot read '%1': %2").arg(staged.fileName(), staged.errorString());
-        return false;
+    bool read = staged.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = staged.readAll();
+        read = staged.error() == QFileDevice::NoError && bytes.size() == staged.size();
     }
-    bytes = staged.readAll();
-    if (staged.error() != QFileDevice::NoError) {
-        error = QStringLiteral("Cannot read '%1': %2").arg(staged.fileName(), staged.errorString());
+    if (!read) {
+        systemReason = staged.errorString();
+        error = QStringLiteral("Cannot read '%1': %2").arg(staged.fileName(), systemReason);
         return false;
     }
     return true;
@@ -85,16 +89,14 @@ bool StagedSettingsFile::commitTo(const QString& target)
     QByteArray bytes;
     if (!readBytes(bytes))
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
-        error = QStringLiteral("Cannot write '%1': %2").arg(QFileInfo(target).absoluteFilePath(), out.errorString());
-        out.cancelWriting();
+    if (!writeWholeFile(target, bytes, &systemReason)) {
+        error = QStringLiteral("Cannot write '%1': %2").arg(QFileInfo(target).absoluteFilePath(), systemReason);
         return false;
     }
     return true;
 }
 
-QString writeSettingsFile(const QString& target, const std::vector<SettingsGroupWriter>& writers)
+QString writeSettingsFile(const QString& target, const std::vector<IniGroupsWriter>& writers)
 {
     StagedSettingsFile staged(QFileInfo(target).absolutePath());
     if (staged.isOpen() && staged.copyKeysOf(target) && staged.write(writers) && staged.commitTo(target))
