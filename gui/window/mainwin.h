@@ -19,6 +19,7 @@
 #include "sweepsettings.h"
 #include "transactionthread.h"
 
+#include <array>
 #include <memory>
 
 class ExportFileDialog;
@@ -192,6 +193,13 @@ private:
     void writeSweepWidgets(const sweep::SweepSettings& settings);
     void applySweepSwitchView();
     void sendSweep();
+    // Every controller setting of the window, in the order of a connect; a
+    // connect and every restore send the set through here. The idle
+    // voltages wait while a scan is paused: its stop sends them.
+    void sendControllerSettings();
+    // Idle voltages in the window's channel order (grid 2, collector,
+    // grid 1) to the controller; a refusal is reported.
+    void sendIdleVoltages(const std::array<double, 3>& voltages);
     // The sweep average of the box to the controller; the plot's average
     // goes on.
     void sendSweepAverage();
@@ -227,8 +235,7 @@ private:
     // the window's own steps run, then the controller receives the whole
     // set once, within one pause of a running scan.
     void restoreSettings(QSettings& settings, bool settingsFile);
-    // The restored settings to the controller, in the order of a connect.
-    // The idle voltages wait while a scan is paused: its stop sends them.
+    // sendControllerSettings, then the status bar.
     void pushControllerSettings();
     void writeWindowGroups(QSettings& settings, bool dataFile);
     void reportSettingsFailure(const QString& text);

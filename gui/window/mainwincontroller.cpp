@@ -201,20 +201,44 @@ void MainWin::setMRange()
     resumeScan(paused);
 }
 
+void MainWin::sendControllerSettings()
+{
+    // A restore inside a pause (its own or its caller's) leaves the unit at
+    // the sweep's start until the scan stops.
+    const bool scanPaused = busyPausing;
+    setScanType();
+    setScanVoltages();
+    setMRange();
+    if (!scanPaused)
+        setDefVoltages();
+    // In the automatic mode the delay boxes show the controller's delays,
+    // whatever a restored file held.
+    setAutoDelays();
+    setSettlingDelays();
+    setSyncScanParameters();
+    // Sent as the box stands: nothing changed, so the data on screen stay.
+    sendSweepAverage();
+    setAverageHW();
+    setMeasureVoltageChannel();
+}
+
 void MainWin::setDefVoltages()
 {
     // While a scan runs the unit rests at the sweep's start; the stop sends
     // these.
     if (scanning)
         return;
-    const std::array<double, 3> v = channels::toControllerOrder(
-        std::array<double, 3>{ui.vaDefSpin->value(), ui.vbDefSpin->value(), ui.vcDefSpin->value()},
-        cntrl.secondVariant);
+    sendIdleVoltages({ui.vaDefSpin->value(), ui.vbDefSpin->value(), ui.vcDefSpin->value()});
+    updateStatusBar();
+}
+
+void MainWin::sendIdleVoltages(const std::array<double, 3>& voltages)
+{
+    const std::array<double, 3> v = channels::toControllerOrder(voltages, cntrl.secondVariant);
     double idle[3] = {v[0], v[1], v[2]};
     const int result = cntrl.setDefVoltages(idle);
     if (result != 1)
         showCritical(errorText("Failed to set defaulf voltages", result));
-    updateStatusBar();
 }
 
 void MainWin::setAutoDelays()

@@ -5,7 +5,6 @@
 
 #include "appconstants.h"
 #include "buttontexts.h"
-#include "channelorder.h"
 #include "settingsdialog.h"
 #include "traceplotter.h"
 
@@ -39,13 +38,7 @@ void MainWin::startBranch()
     setMirrorsEnabled(false);
 
     // The unit rests at the sweep's start between sweeps.
-    const std::array<double, 3> starts = channels::toControllerOrder(
-        std::array<double, 3>{ui.vaStartSpin->value(), ui.vbStartSpin->value(), ui.vcStartSpin->value()},
-        cntrl.secondVariant);
-    double idle[3] = {starts[0], starts[1], starts[2]};
-    const int idleResult = cntrl.setDefVoltages(idle);
-    if (idleResult != 1)
-        showCritical(errorText("Failed to set defaulf voltages", idleResult));
+    sendIdleVoltages({ui.vaStartSpin->value(), ui.vbStartSpin->value(), ui.vcStartSpin->value()});
 
     const int result = cntrl.startScan();
     if (result == 1) {

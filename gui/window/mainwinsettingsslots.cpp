@@ -131,49 +131,7 @@ void MainWin::restoreSettings(QSettings& settings, bool settingsFile)
 
 void MainWin::pushControllerSettings()
 {
-    using mainwinsettings::ControllerSetting;
-    // A restore inside a pause (this one's or its caller's) leaves the
-    // unit at the sweep's start until the scan stops.
-    const bool scanPaused = busyPausing;
-    for (const ControllerSetting setting : mainwinsettings::controllerPushOrder()) {
-        switch (setting) {
-        case ControllerSetting::SetScanType:
-            setScanType();
-            break;
-        case ControllerSetting::SetScanVoltages:
-            setScanVoltages();
-            break;
-        case ControllerSetting::SetMRange:
-            setMRange();
-            break;
-        case ControllerSetting::SetDefVoltages:
-            if (!scanPaused)
-                setDefVoltages();
-            break;
-        case ControllerSetting::SetAutoDelays:
-            // In the automatic mode the delay boxes show the controller's
-            // delays, whatever the file held.
-            setAutoDelays();
-            break;
-        case ControllerSetting::SetSettlingDelays:
-            setSettlingDelays();
-            break;
-        case ControllerSetting::SetSyncScanParameters:
-            setSyncScanParameters();
-            break;
-        case ControllerSetting::SetSweepAverage:
-            // The box itself was not restored from this group: the data on
-            // screen stay.
-            sendSweepAverage();
-            break;
-        case ControllerSetting::SetAverageHW:
-            setAverageHW();
-            break;
-        case ControllerSetting::SetMeasureVoltageChannel:
-            setMeasureVoltageChannel();
-            break;
-        }
-    }
+    sendControllerSettings();
     updateStatusBar();
 }
 
