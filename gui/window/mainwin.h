@@ -178,11 +178,24 @@ private:
     void startRead();
     void setMirrorsEnabled(bool enabled);
     void setRunButtonOff();
-    // The pause-apply-resume rule of every slot that changes a scan
-    // setting: pauseScan ends a running scan's read and reports whether it
-    // did; resumeScan(true) starts the scan again.
+    // pauseScan ends a running scan's read and reports whether it did;
+    // resumeScan(true) starts the scan again. Callers use ScanPause.
     bool pauseScan();
     void resumeScan(bool paused);
+    // The pause-apply-resume rule of every slot that changes a scan
+    // setting: a running scan is paused while the guard lives and started
+    // again when it goes, whatever the apply came to.
+    class ScanPause {
+    public:
+        explicit ScanPause(MainWin& window) : window(window), paused(window.pauseScan()) {}
+        ~ScanPause() { window.resumeScan(paused); }
+        ScanPause(const ScanPause&) = delete;
+        ScanPause& operator=(const ScanPause&) = delete;
+
+    private:
+        MainWin& window;
+        const bool paused;
+    };
     void enterBusy();
     void leaveBusy();
 

@@ -73,7 +73,7 @@ void MainWin::readSettings(QString fileName)
 void MainWin::restoreSettings(QSettings& settings, bool settingsFile)
 {
     using mainwinsettings::AfterRead;
-    const bool paused = pauseScan();
+    const ScanPause pause(*this);
     const mainwinsettings::ReadResult result = mainwinsettings::readSettings(
         settings, settingsFile ? mainwinsettings::FileKind::SettingsFile : mainwinsettings::FileKind::DataFile, ui);
     deviceName = result.header.deviceName;
@@ -126,7 +126,6 @@ void MainWin::restoreSettings(QSettings& settings, bool settingsFile)
             break;
         }
     }
-    resumeScan(paused);
 }
 
 void MainWin::pushControllerSettings()
@@ -146,14 +145,13 @@ void MainWin::loadDefConf()
     }
     // One pause for the whole reload: the plot page's sweep average reaches
     // the controller through its box.
-    const bool paused = pauseScan();
+    const ScanPause pause(*this);
     readSettings(QString());
     // The page only checks the display actions; the plot follows them here,
     // as at start-up.
     tracePlotter->readSettings(13, QString());
     tracePlotter->applyDispMode();
     settingsDialog->readSettings(QString());
-    resumeScan(paused);
 }
 
 void MainWin::reportSettingsFailure(const QString& text)
