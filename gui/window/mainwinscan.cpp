@@ -5,6 +5,7 @@
 
 #include "appconstants.h"
 #include "buttontexts.h"
+#include "ionenergy.h"
 #include "settingsdialog.h"
 #include "traceplotter.h"
 
@@ -111,14 +112,7 @@ void MainWin::updateMeasuredData()
 
     // The plot shows the ion energy: retarding voltage over the electrode's
     // DC bias. The buffer is the controller's and is modified in place.
-    const double dcBias = ui.dcBiasSpin->value();
-    if (r.data) {
-        for (unsigned f = 0; f < r.xLength; ++f) {
-            double* volts = r.data + size_t(f) * 2 * r.yLength;
-            for (unsigned j = 0; j < r.yLength; ++j)
-                volts[j] -= dcBias;
-        }
-    }
+    ionenergy::subtractDcBias(r.data, r.xLength, r.yLength, ui.dcBiasSpin->value());
     QStringList autoSaveMessages;
     const bool autoSaved = tracePlotter->addData(r.data, r.xLength, r.yLength, r.timeRes, r.acqStart,
                                                  autoSaveMessages) != 0;
