@@ -81,7 +81,6 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     ui.fluxIonConstant->setValidator(fluxConstantValidator);
     ui.fluxIonConstant_2->setValidator(fluxConstantValidator);
 
-    consoleLogSize = 0;
     scanCount = 0;
     scanning = false;
 

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include "RaftonCntrl.h"
+#include "consolelogfollower.h"
 #include "mainwinform.h"
 #include "sweepsettings.h"
 #include "transactionthread.h"
@@ -117,8 +118,8 @@ protected:
     Ui_MainWinClass ui;
     QAction* actionAdvancedMode = nullptr;
     QAction* actionProficientControls = nullptr;
-    // Log bytes the console shows; -1 while it shows no log.
-    qint64 consoleLogSize = 0;
+    // How far the console shows the controller's log.
+    ConsoleLogFollower consoleLog;
     int scanCount = 0;
     QTimer* statusTimer = nullptr;
     QTimer* progressTimer = nullptr;
@@ -223,12 +224,6 @@ private:
     // Creates consoleTimer and keeps a console scrolled to its end there.
     void setupConsole();
     void followConsoleIfShown();
-    // The last bytes of the log the console shows, to tell a grown log
-    // from one replaced by a longer file.
-    QByteArray consoleLogTail;
-    // The console was at the log's end at its last update: new lines and
-    // a resized page keep it there.
-    bool consoleAtEnd = true;
 
     // connection
     void applyConnectLimits();
