@@ -5,6 +5,7 @@
 #include "automaticsweep.h"
 #include "buttontexts.h"
 #include "channelorder.h"
+#include "mirrorpairs.h"
 #include "rangebuttons.h"
 #include "scantypeview.h"
 #include "traceplotter.h"
@@ -69,13 +70,7 @@ void MainWin::writeSweepWidgets(const sweep::SweepSettings& settings)
         ends[k]->setValue(settings[k].end);
     }
     // The mirrors follow as their connections would have made them.
-    const std::pair<QDoubleSpinBox*, QDoubleSpinBox*> mirrors[] = {
-        {ui.vaStartSpin, ui.vaStartSpin_2}, {ui.vaEndSpin, ui.vaEndSpin_2}, {ui.vaStepSpin, ui.vaStepSpin_2},
-        {ui.vbStartSpin, ui.vbStartSpin_2}, {ui.vcStartSpin, ui.vcStartSpin_2}};
-    for (const auto& [main, copy] : mirrors) {
-        const QSignalBlocker blocker(copy);
-        copy->setValue(main->value());
-    }
+    mirrorpairs::copySweep(ui);
     applySweepSwitchView();
 }
 

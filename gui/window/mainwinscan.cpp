@@ -6,6 +6,7 @@
 #include "appconstants.h"
 #include "buttontexts.h"
 #include "ionenergy.h"
+#include "mirrorpairs.h"
 #include "settingsdialog.h"
 #include "traceplotter.h"
 
@@ -177,10 +178,7 @@ void MainWin::resumeScan(bool paused)
 
 void MainWin::setMirrorsEnabled(bool enabled)
 {
-    for (QWidget* w : {static_cast<QWidget*>(ui.vaStartSpin_2), static_cast<QWidget*>(ui.vbStartSpin_2),
-                       static_cast<QWidget*>(ui.vcStartSpin_2), static_cast<QWidget*>(ui.vaStepSpin_2),
-                       static_cast<QWidget*>(ui.vaEndSpin_2)})
-        w->setEnabled(enabled);
+    mirrorpairs::setSweepCopiesEnabled(ui, enabled);
 }
 
 void MainWin::setRunButtonOff()

@@ -13,6 +13,7 @@
 #include "appconstants.h"
 #include "automaticsweep.h"
 #include "mainwinform.h"
+#include "mirrorpairs.h"
 #include "rangebuttons.h"
 #include "RaftonCntrl.h"
 
@@ -262,13 +263,6 @@ QVariant windowValue(const Key& key, const WindowDescription& window)
     }
 }
 
-template <class Spin>
-void copySpin(Spin* from, Spin* to)
-{
-    const QSignalBlocker blocker(to);
-    to->setValue(from->value());
-}
-
 } // namespace
 
 FileKind fileKindOf(const QString& fileName)
@@ -366,25 +360,6 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
     return result;
 }
 
-void copyMirrors(Ui_MainWinClass& ui)
-{
-    copySpin(ui.vbStartSpin, ui.vbStartSpin_2);
-    copySpin(ui.vcStartSpin, ui.vcStartSpin_2);
-    copySpin(ui.vaStartSpin, ui.vaStartSpin_2);
-    copySpin(ui.vaEndSpin, ui.vaEndSpin_2);
-    copySpin(ui.vaStepSpin, ui.vaStepSpin_2);
-    copySpin(ui.vbDefSpin, ui.vbDefSpin_2);
-    copySpin(ui.vcDefSpin, ui.vcDefSpin_2);
-    copySpin(ui.vaDefSpin, ui.vaDefSpin_2);
-    copySpin(ui.fsdSpin, ui.fsdSpin_2);
-    copySpin(ui.nsdSpin, ui.nsdSpin_2);
-    copySpin(ui.smplPerStepSpin, ui.smplPerStepSpin_2);
-    {
-        const QSignalBlocker blocker(ui.traceAvgBox_2);
-        ui.traceAvgBox_2->setCurrentIndex(ui.traceAvgBox->currentIndex());
-    }
-    const QSignalBlocker blocker(ui.fluxIonConstant_2);
-    ui.fluxIonConstant_2->setText(ui.fluxIonConstant->text());
-}
+void copyMirrors(Ui_MainWinClass& ui) { mirrorpairs::copyAll(ui); }
 
 } // namespace mainwinsettings
