@@ -4,6 +4,7 @@
 #include "appconstants.h"
 #include "exportfiledialog.h"
 #include "fluxconstantvalidator.h"
+#include "mirrorpairs.h"
 #include "settingsdialog.h"
 #include "traceplotter.h"
 #include "windowshortcutfilter.h"
@@ -81,7 +82,6 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     ui.fluxIonConstant->setValidator(fluxConstantValidator);
     ui.fluxIonConstant_2->setValidator(fluxConstantValidator);
 
-    consoleLogSize = 0;
     scanCount = 0;
     scanning = false;
 
@@ -201,42 +201,7 @@ void MainWin::makeConnections()
     connect(ui.updateScanButton, &QAbstractButton::clicked, this, &MainWin::setScanParameters);
 
     // Mirrors of the reduced bottom frame, kept equal in both directions.
-    // Each side copies the other's current value rather than the one the
-    // signal carried: a slot that ran earlier on the same change (a refused
-    // sweep falling back) may already have replaced it.
-    const auto follow = [](auto* from, auto* to, auto signal, auto copy) {
-        connect(from, signal, to, [from, to, copy] { copy(from, to); });
-    };
-    const auto mirror = [&follow](auto* main, auto* copy, auto signal, auto copyValue, bool copyFirst) {
-        if (copyFirst)
-            follow(copy, main, signal, copyValue);
-        follow(main, copy, signal, copyValue);
-        if (!copyFirst)
-            follow(copy, main, signal, copyValue);
-    };
-    const auto copyDouble = [](Spin* from, Spin* to) { to->setValue(from->value()); };
-    const auto copyInt = [](IntSpin* from, IntSpin* to) { to->setValue(from->value()); };
-    const auto copyIndex = [](QComboBox* from, QComboBox* to) { to->setCurrentIndex(from->currentIndex()); };
-    // A line edit given its own text again puts the cursor at the end: the
-    // copy follows only a different text, so the field being typed in keeps
-    // its cursor.
-    const auto copyText = [](QLineEdit* from, QLineEdit* to) {
-        if (to->text() != from->text())
-            to->setText(from->text());
-    };
-    mirror(ui.vbStartSpin, ui.vbStartSpin_2, spinChanged, copyDouble, false);
-    mirror(ui.vcStartSpin, ui.vcStartSpin_2, spinChanged, copyDouble, false);
-    mirror(ui.vaStartSpin, ui.vaStartSpin_2, spinChanged, copyDouble, false);
-    mirror(ui.vaEndSpin, ui.vaEndSpin_2, spinChanged, copyDouble, false);
-    mirror(ui.vaStepSpin, ui.vaStepSpin_2, spinChanged, copyDouble, true);
-    mirror(ui.vbDefSpin, ui.vbDefSpin_2, spinChanged, copyDouble, true);
-    mirror(ui.vcDefSpin, ui.vcDefSpin_2, spinChanged, copyDouble, true);
-    mirror(ui.vaDefSpin, ui.vaDefSpin_2, spinChanged, copyDouble, true);
-    mirror(ui.fsdSpin, ui.fsdSpin_2, intSpinChanged, copyInt, false);
-    mirror(ui.nsdSpin, ui.nsdSpin_2, intSpinChanged, copyInt, false);
-    mirror(ui.smplPerStepSpin, ui.smplPerStepSpin_2, intSpinChanged, copyInt, false);
-    mirror(ui.traceAvgBox, ui.traceAvgBox_2, indexChanged, copyIndex, false);
-    mirror(ui.fluxIonConstant, ui.fluxIonConstant_2, &QLineEdit::textChanged, copyText, false);
+    mirrorpairs::keepEqual(ui);
 }
 
 bool MainWin::deferClose(QCloseEvent* event)

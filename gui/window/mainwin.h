@@ -15,10 +15,12 @@
 #include <QString>
 
 #include "RaftonCntrl.h"
+#include "consolelogfollower.h"
 #include "mainwinform.h"
 #include "sweepsettings.h"
 #include "transactionthread.h"
 
+#include <array>
 #include <memory>
 
 class ExportFileDialog;
@@ -116,8 +118,8 @@ protected:
     Ui_MainWinClass ui;
     QAction* actionAdvancedMode = nullptr;
     QAction* actionProficientControls = nullptr;
-    // Log bytes the console shows; -1 while it shows no log.
-    qint64 consoleLogSize = 0;
+    // How far the console shows the controller's log.
+    ConsoleLogFollower consoleLog;
     int scanCount = 0;
     QTimer* statusTimer = nullptr;
     QTimer* progressTimer = nullptr;
@@ -177,11 +179,24 @@ private:
     void startRead();
     void setMirrorsEnabled(bool enabled);
     void setRunButtonOff();
-    // The pause-apply-resume rule of every slot that changes a scan
-    // setting: pauseScan ends a running scan's read and reports whether it
-    // did; resumeScan(true) starts the scan again.
+    // pauseScan ends a running scan's read and reports whether it did;
+    // resumeScan(true) starts the scan again. Callers use ScanPause.
     bool pauseScan();
     void resumeScan(bool paused);
+    // The pause-apply-resume rule of every slot that changes a scan
+    // setting: a running scan is paused while the guard lives and started
+    // again when it goes, whatever the apply came to.
+    class ScanPause {
+    public:
+        explicit ScanPause(MainWin& window) : window(window), paused(window.pauseScan()) {}
+        ~ScanPause() { window.resumeScan(paused); }
+        ScanPause(const ScanPause&) = delete;
+        ScanPause& operator=(const ScanPause&) = delete;
+
+    private:
+        MainWin& window;
+        const bool paused;
+    };
     void enterBusy();
     void leaveBusy();
 
@@ -192,6 +207,13 @@ private:
     void writeSweepWidgets(const sweep::SweepSettings& settings);
     void applySweepSwitchView();
     void sendSweep();
+    // Every controller setting of the window, in the order of a connect; a
+    // connect and every restore send the set through here. The idle
+    // voltages wait while a scan is paused: its stop sends them.
+    void sendControllerSettings();
+    // Idle voltages in the window's channel order (grid 2, collector,
+    // grid 1) to the controller; a refusal is reported.
+    void sendIdleVoltages(const std::array<double, 3>& voltages);
     // The sweep average of the box to the controller; the plot's average
     // goes on.
     void sendSweepAverage();
@@ -202,12 +224,6 @@ private:
     // Creates consoleTimer and keeps a console scrolled to its end there.
     void setupConsole();
     void followConsoleIfShown();
-    // The last bytes of the log the console shows, to tell a grown log
-    // from one replaced by a longer file.
-    QByteArray consoleLogTail;
-    // The console was at the log's end at its last update: new lines and
-    // a resized page keep it there.
-    bool consoleAtEnd = true;
 
     // connection
     void applyConnectLimits();
@@ -227,8 +243,7 @@ private:
     // the window's own steps run, then the controller receives the whole
     // set once, within one pause of a running scan.
     void restoreSettings(QSettings& settings, bool settingsFile);
-    // The restored settings to the controller, in the order of a connect.
-    // The idle voltages wait while a scan is paused: its stop sends them.
+    // sendControllerSettings, then the status bar.
     void pushControllerSettings();
     void writeWindowGroups(QSettings& settings, bool dataFile);
     void reportSettingsFailure(const QString& text);

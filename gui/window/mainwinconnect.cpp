@@ -31,19 +31,8 @@ void MainWin::connectRafton(bool on)
         showProgressText(QStringLiteral("Initializing Veltor device..."));
         applyConnectLimits();
 
-        // The unit receives every setting of the window; no scan runs. The
-        // sweep average is sent as it stands: nothing changed, so the data
-        // on screen stay.
-        setScanType();
-        setScanVoltages();
-        setMRange();
-        setDefVoltages();
-        setAutoDelays();
-        setSettlingDelays();
-        setSyncScanParameters();
-        sendSweepAverage();
-        setAverageHW();
-        setMeasureVoltageChannel();
+        // The unit receives every setting of the window; no scan runs.
+        sendControllerSettings();
 
         // The plain controls depend on the unit's range option: lay them out
         // again in the same mode.

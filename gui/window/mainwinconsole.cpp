@@ -2,8 +2,6 @@
 // the page is on screen.
 #include "mainwin.h"
 
-#include "consolelog.h"
-
 #include <QFile>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -19,42 +17,19 @@ void MainWin::updateConsoleEdit()
     // Where the user left it: at the end the console follows the log,
     // scrolled back it stays put.
     QScrollBar* scroll = ui.consoleEdit->verticalScrollBar();
-    consoleAtEnd = scroll->value() == scroll->maximum();
+    consoleLog.setAtEnd(scroll->value() == scroll->maximum());
 
     QFile log(QString::fromLocal8Bit(cntrl.getLogFileName()));
-    if (!log.open(QIODevice::ReadOnly)) {
-        if (consoleLogSize >= 0) {
-            ui.consoleEdit->setPlainText(consolelog::UNAVAILABLE);
-            consoleLogSize = -1;
-            consoleLogTail.clear();
-        }
-    } else {
-        consolelog::Update update = consolelog::update(log.size(), consoleLogSize);
-        if (update == consolelog::Update::Follow) {
-            // The controller writes from the acquisition thread too; whatever
-            // has arrived by the read is shown, the rest comes next time.
-            const qint64 from = consoleLogSize - consoleLogTail.size();
-            const QByteArray read = log.seek(from) ? log.read(log.size() - from) : QByteArray();
-            if (consolelog::continuesShownLog(read, consoleLogTail) && read.size() > consoleLogTail.size()) {
-                const QByteArray gain = read.mid(consoleLogTail.size());
-                QTextCursor cursor(ui.consoleEdit->document());
-                cursor.movePosition(QTextCursor::End);
-                cursor.insertText(consolelog::text(gain));
-                consoleLogSize += gain.size();
-                consoleLogTail = (consoleLogTail + gain).right(consolelog::TAIL_BYTES);
-            } else {
-                // Another file under the same name.
-                update = consolelog::Update::Reload;
-            }
-        }
-        if (update == consolelog::Update::Reload && log.seek(0)) {
-            const QByteArray all = log.readAll();
-            ui.consoleEdit->setPlainText(consolelog::text(all));
-            consoleLogSize = all.size();
-            consoleLogTail = all.right(consolelog::TAIL_BYTES);
-        }
+    const ConsoleLogFollower::Change change =
+        log.open(QIODevice::ReadOnly) ? consoleLog.follow(log) : consoleLog.unavailable();
+    if (change.kind == ConsoleLogFollower::Change::Kind::Append) {
+        QTextCursor cursor(ui.consoleEdit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(change.text);
+    } else if (change.kind == ConsoleLogFollower::Change::Kind::Replace) {
+        ui.consoleEdit->setPlainText(change.text);
     }
-    if (consoleAtEnd)
+    if (consoleLog.atEnd())
         scroll->setValue(scroll->maximum());
     consoleTimer->start(1000);
 }
@@ -70,7 +45,7 @@ void MainWin::setupConsole()
     // at its end stays there.
     QScrollBar* scroll = ui.consoleEdit->verticalScrollBar();
     connect(scroll, &QScrollBar::rangeChanged, this, [this, scroll](int, int maximum) {
-        if (consoleAtEnd)
+        if (consoleLog.atEnd())
             scroll->setValue(maximum);
     });
 }

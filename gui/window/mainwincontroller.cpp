@@ -5,6 +5,7 @@
 #include "automaticsweep.h"
 #include "buttontexts.h"
 #include "channelorder.h"
+#include "mirrorpairs.h"
 #include "rangebuttons.h"
 #include "scantypeview.h"
 #include "traceplotter.h"
@@ -19,9 +20,10 @@ void MainWin::setScanVoltages()
     applySweepSwitchView();
     if (!cntrl.connected || holdSweep)
         return;
-    const bool paused = pauseScan();
-    sendSweep();
-    resumeScan(paused);
+    {
+        const ScanPause pause(*this);
+        sendSweep();
+    }
     updateStatusBar();
 }
 
@@ -68,13 +70,7 @@ void MainWin::writeSweepWidgets(const sweep::SweepSettings& settings)
         ends[k]->setValue(settings[k].end);
     }
     // The mirrors follow as their connections would have made them.
-    const std::pair<QDoubleSpinBox*, QDoubleSpinBox*> mirrors[] = {
-        {ui.vaStartSpin, ui.vaStartSpin_2}, {ui.vaEndSpin, ui.vaEndSpin_2}, {ui.vaStepSpin, ui.vaStepSpin_2},
-        {ui.vbStartSpin, ui.vbStartSpin_2}, {ui.vcStartSpin, ui.vcStartSpin_2}};
-    for (const auto& [main, copy] : mirrors) {
-        const QSignalBlocker blocker(copy);
-        copy->setValue(main->value());
-    }
+    mirrorpairs::copySweep(ui);
     applySweepSwitchView();
 }
 
@@ -126,79 +122,104 @@ void MainWin::setMaxIonEnergyRange()
 
 void MainWin::setScanType()
 {
-    const bool paused = pauseScan();
-    const ScanTypeView view =
-        scanTypeView(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(), cntrl.trmRangeOption);
-    ui.doubleScanEnButton->setText(view.doubleScanText);
-    ui.syncScanEnButton->setText(view.syncScanText);
-    for (QWidget* w : std::initializer_list<QWidget*>{ui.resynchronizeButton, ui.syncEdgeSelectionButton, ui.syncResSpin,
-                                                      ui.syncAcqStartSpin, ui.syncAcqEndSpin, ui.syncDelaySpin,
-                                                      ui.trmAvgEnButton})
-        w->setEnabled(view.timeResolvedControlsEnabled);
-    if (view.checkRangeButton3)
-        ui.mRangeButton_3->setChecked(true);
-    if (view.rangeButton1Enabled)
-        ui.mRangeButton_1->setEnabled(*view.rangeButton1Enabled);
+    {
+        const ScanPause pause(*this);
+        const ScanTypeView view =
+            scanTypeView(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(), cntrl.trmRangeOption);
+        ui.doubleScanEnButton->setText(view.doubleScanText);
+        ui.syncScanEnButton->setText(view.syncScanText);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{ui.resynchronizeButton, ui.syncEdgeSelectionButton, ui.syncResSpin,
+                                             ui.syncAcqStartSpin, ui.syncAcqEndSpin, ui.syncDelaySpin,
+                                             ui.trmAvgEnButton})
+            w->setEnabled(view.timeResolvedControlsEnabled);
+        if (view.checkRangeButton3)
+            ui.mRangeButton_3->setChecked(true);
+        if (view.rangeButton1Enabled)
+            ui.mRangeButton_1->setEnabled(*view.rangeButton1Enabled);
 
-    if (view.sendWithSyncParameters) {
-        setSyncScanParameters();
-    } else {
-        const int result = cntrl.setScanType(ui.doubleScanEnButton->isChecked(), false,
-                                             ui.syncEdgeSelectionButton->isChecked());
-        if (result != 1)
-            showCritical(errorText("Failed to set scan type", result));
+        if (view.sendWithSyncParameters) {
+            setSyncScanParameters();
+        } else {
+            const int result = cntrl.setScanType(ui.doubleScanEnButton->isChecked(), false,
+                                                 ui.syncEdgeSelectionButton->isChecked());
+            if (result != 1)
+                showCritical(errorText("Failed to set scan type", result));
+        }
     }
-    resumeScan(paused);
     updateStatusBar();
 }
 
 void MainWin::setSyncScanParameters()
 {
-    const bool paused = pauseScan();
-    ui.syncEdgeSelectionButton->setText(buttontext::syncEdge(ui.syncEdgeSelectionButton->isChecked()));
-    ui.trmAvgEnButton->setText(buttontext::trmAverage(ui.trmAvgEnButton->isChecked()));
+    {
+        const ScanPause pause(*this);
+        ui.syncEdgeSelectionButton->setText(buttontext::syncEdge(ui.syncEdgeSelectionButton->isChecked()));
+        ui.trmAvgEnButton->setText(buttontext::trmAverage(ui.trmAvgEnButton->isChecked()));
 
-    const int typeResult = cntrl.setScanType(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(),
-                                             ui.syncEdgeSelectionButton->isChecked());
-    if (typeResult != 1)
-        showCritical(errorText("Failed to set scan type", typeResult));
+        const int typeResult = cntrl.setScanType(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(),
+                                                 ui.syncEdgeSelectionButton->isChecked());
+        if (typeResult != 1)
+            showCritical(errorText("Failed to set scan type", typeResult));
 
-    // The controller may adjust these to what the unit can do; the boxes
-    // keep what the user typed.
-    double timeRes = ui.syncResSpin->value();
-    unsigned acqStart = unsigned(ui.syncAcqStartSpin->value());
-    unsigned acqEnd = unsigned(ui.syncAcqEndSpin->value());
-    unsigned syncDelay = unsigned(ui.syncDelaySpin->value());
-    const int result =
-        cntrl.setSyncScanParameters(timeRes, acqStart, acqEnd, syncDelay, ui.trmAvgEnButton->isChecked());
-    if (result != 1)
-        showCritical(errorText("Failed to set SYNC scan parameters", result));
-    resumeScan(paused);
+        // The controller may adjust these to what the unit can do; the boxes
+        // keep what the user typed.
+        double timeRes = ui.syncResSpin->value();
+        unsigned acqStart = unsigned(ui.syncAcqStartSpin->value());
+        unsigned acqEnd = unsigned(ui.syncAcqEndSpin->value());
+        unsigned syncDelay = unsigned(ui.syncDelaySpin->value());
+        const int result =
+            cntrl.setSyncScanParameters(timeRes, acqStart, acqEnd, syncDelay, ui.trmAvgEnButton->isChecked());
+        if (result != 1)
+            showCritical(errorText("Failed to set SYNC scan parameters", result));
+    }
     updateStatusBar();
 }
 
 void MainWin::getSyncFreq(bool resynchronize)
 {
-    const bool paused = pauseScan();
-    // A momentary button: one click runs this once.
-    if (ui.resynchronizeButton->isChecked())
-        uncheckSilently(ui.resynchronizeButton, &MainWin::getSyncFreq);
-    const double frequency = cntrl.getSyncFreq(resynchronize);
-    if (resynchronize && !(frequency > 0.0))
-        showCritical(QStringLiteral("Failed to resynchronize Rafton\nError Code: %1").arg(QString::number(frequency)));
-    resumeScan(paused);
+    {
+        const ScanPause pause(*this);
+        // A momentary button: one click runs this once.
+        if (ui.resynchronizeButton->isChecked())
+            uncheckSilently(ui.resynchronizeButton, &MainWin::getSyncFreq);
+        const double frequency = cntrl.getSyncFreq(resynchronize);
+        if (resynchronize && !(frequency > 0.0))
+            showCritical(
+                QStringLiteral("Failed to resynchronize Rafton\nError Code: %1").arg(QString::number(frequency)));
+    }
     updateStatusBar();
 }
 
 void MainWin::setMRange()
 {
-    const bool paused = pauseScan();
+    const ScanPause pause(*this);
     const unsigned range = rangebuttons::measuringRange(ui.mRangeButton_0->isChecked(), ui.mRangeButton_1->isChecked(),
                                                         ui.mRangeButton_2->isChecked());
     const int result = cntrl.setMeasuringRange(range);
     if (result != 1)
         showCritical(errorText("Failed to set measuring range", result));
-    resumeScan(paused);
+}
+
+void MainWin::sendControllerSettings()
+{
+    // A restore inside a pause (its own or its caller's) leaves the unit at
+    // the sweep's start until the scan stops.
+    const bool scanPaused = busyPausing;
+    setScanType();
+    setScanVoltages();
+    setMRange();
+    if (!scanPaused)
+        setDefVoltages();
+    // In the automatic mode the delay boxes show the controller's delays,
+    // whatever a restored file held.
+    setAutoDelays();
+    setSettlingDelays();
+    setSyncScanParameters();
+    // Sent as the box stands: nothing changed, so the data on screen stay.
+    sendSweepAverage();
+    setAverageHW();
+    setMeasureVoltageChannel();
 }
 
 void MainWin::setDefVoltages()
@@ -207,53 +228,58 @@ void MainWin::setDefVoltages()
     // these.
     if (scanning)
         return;
-    const std::array<double, 3> v = channels::toControllerOrder(
-        std::array<double, 3>{ui.vaDefSpin->value(), ui.vbDefSpin->value(), ui.vcDefSpin->value()},
-        cntrl.secondVariant);
+    sendIdleVoltages({ui.vaDefSpin->value(), ui.vbDefSpin->value(), ui.vcDefSpin->value()});
+    updateStatusBar();
+}
+
+void MainWin::sendIdleVoltages(const std::array<double, 3>& voltages)
+{
+    const std::array<double, 3> v = channels::toControllerOrder(voltages, cntrl.secondVariant);
     double idle[3] = {v[0], v[1], v[2]};
     const int result = cntrl.setDefVoltages(idle);
     if (result != 1)
         showCritical(errorText("Failed to set defaulf voltages", result));
-    updateStatusBar();
 }
 
 void MainWin::setAutoDelays()
 {
-    const bool paused = pauseScan();
-    const bool automatic = ui.delaysAutoButton->isChecked();
-    ui.delaysAutoButton->setText(buttontext::settlingDelays(automatic));
-    for (QSpinBox* spin : {ui.zsdSpin, ui.fsdSpin, ui.nsdSpin}) {
-        spin->setReadOnly(automatic);
-        spin->setButtonSymbols(automatic ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+    {
+        const ScanPause pause(*this);
+        const bool automatic = ui.delaysAutoButton->isChecked();
+        ui.delaysAutoButton->setText(buttontext::settlingDelays(automatic));
+        for (QSpinBox* spin : {ui.zsdSpin, ui.fsdSpin, ui.nsdSpin}) {
+            spin->setReadOnly(automatic);
+            spin->setButtonSymbols(automatic ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
+        }
+        const int result = cntrl.setSettlingDelaysAuto(automatic);
+        if (result != 1)
+            showCritical(errorText(automatic ? "Failed to set automaticaly settling delays"
+                                             : "Failed to set settling delays manualy",
+                                   result));
+        if (automatic)
+            readSettlingDelaysBack();
     }
-    const int result = cntrl.setSettlingDelaysAuto(automatic);
-    if (result != 1)
-        showCritical(errorText(automatic ? "Failed to set automaticaly settling delays"
-                                         : "Failed to set settling delays manualy",
-                               result));
-    if (automatic)
-        readSettlingDelaysBack();
-    resumeScan(paused);
     updateStatusBar();
 }
 
 void MainWin::setSettlingDelays()
 {
-    const bool paused = pauseScan();
-    unsigned zs = 0, fs = 0, ns = 0, iv = 0;
-    if (ui.delaysAutoButton->isChecked()) {
-        cntrl.getSettlingDelays(&zs, &fs, &ns, &iv);
-    } else {
-        zs = unsigned(ui.zsdSpin->value());
-        fs = unsigned(ui.fsdSpin->value());
-        ns = unsigned(ui.nsdSpin->value());
+    {
+        const ScanPause pause(*this);
+        unsigned zs = 0, fs = 0, ns = 0, iv = 0;
+        if (ui.delaysAutoButton->isChecked()) {
+            cntrl.getSettlingDelays(&zs, &fs, &ns, &iv);
+        } else {
+            zs = unsigned(ui.zsdSpin->value());
+            fs = unsigned(ui.fsdSpin->value());
+            ns = unsigned(ui.nsdSpin->value());
+        }
+        iv = unsigned(ui.ivdSpin->value());
+        const int result = cntrl.setSettlingDelays(zs, fs, ns, iv);
+        if (result != 1)
+            showCritical(errorText("Failed to set automaticaly settling delays", result));
+        readSettlingDelaysBack();
     }
-    iv = unsigned(ui.ivdSpin->value());
-    const int result = cntrl.setSettlingDelays(zs, fs, ns, iv);
-    if (result != 1)
-        showCritical(errorText("Failed to set automaticaly settling delays", result));
-    readSettlingDelaysBack();
-    resumeScan(paused);
     updateStatusBar();
 }
 
@@ -271,22 +297,24 @@ void MainWin::readSettlingDelaysBack()
 
 void MainWin::setAverageHW()
 {
-    const bool paused = pauseScan();
-    const int result = cntrl.setAverageHW(unsigned(ui.smplPerStepSpin->value()), 0);
-    if (result != 1)
-        showCritical(errorText("Failed to set HW averaging", result));
-    resumeScan(paused);
+    {
+        const ScanPause pause(*this);
+        const int result = cntrl.setAverageHW(unsigned(ui.smplPerStepSpin->value()), 0);
+        if (result != 1)
+            showCritical(errorText("Failed to set HW averaging", result));
+    }
     updateStatusBar();
 }
 
 void MainWin::setSweepAverage()
 {
-    const bool paused = pauseScan();
-    sendSweepAverage();
-    // Acquisitions of another sweep count do not average with those on
-    // screen: the plot's average starts again.
-    tracePlotter->setAvgEnv(0);
-    resumeScan(paused);
+    {
+        const ScanPause pause(*this);
+        sendSweepAverage();
+        // Acquisitions of another sweep count do not average with those on
+        // screen: the plot's average starts again.
+        tracePlotter->setAvgEnv(0);
+    }
     updateStatusBar();
 }
 
@@ -298,11 +326,10 @@ void MainWin::sendSweepAverage()
 
 void MainWin::setMeasureVoltageChannel()
 {
-    const bool paused = pauseScan();
+    const ScanPause pause(*this);
     const bool fromSetVoltages = ui.mVoltageSwitchButton->isChecked();
     cntrl.vFromAdc = !fromSetVoltages;
     ui.mVoltageSwitchButton->setText(buttontext::measureVoltage(fromSetVoltages));
-    resumeScan(paused);
 }
 
 void MainWin::setLogging(bool useSeparateFiles)

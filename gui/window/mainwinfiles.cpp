@@ -52,7 +52,7 @@ bool MainWin::openDataFile(const QString& fileName)
 
     // One pause for the whole open. The plot page checks the block whole
     // before it changes anything; the controls follow only an opened file.
-    const bool paused = pauseScan();
+    const ScanPause pause(*this);
     QString name = fileName;
     bool opened = false;
     if (check.verdict == DataFileCheck::Verdict::Native) {
@@ -64,7 +64,6 @@ bool MainWin::openDataFile(const QString& fileName)
         // controls stay as they are.
         opened = tracePlotter->open(name) == 1;
     }
-    resumeScan(paused);
     return opened;
 }
 

@@ -5,7 +5,8 @@
 
 #include "appconstants.h"
 #include "buttontexts.h"
-#include "channelorder.h"
+#include "ionenergy.h"
+#include "mirrorpairs.h"
 #include "settingsdialog.h"
 #include "traceplotter.h"
 
@@ -39,13 +40,7 @@ void MainWin::startBranch()
     setMirrorsEnabled(false);
 
     // The unit rests at the sweep's start between sweeps.
-    const std::array<double, 3> starts = channels::toControllerOrder(
-        std::array<double, 3>{ui.vaStartSpin->value(), ui.vbStartSpin->value(), ui.vcStartSpin->value()},
-        cntrl.secondVariant);
-    double idle[3] = {starts[0], starts[1], starts[2]};
-    const int idleResult = cntrl.setDefVoltages(idle);
-    if (idleResult != 1)
-        showCritical(errorText("Failed to set defaulf voltages", idleResult));
+    sendIdleVoltages({ui.vaStartSpin->value(), ui.vbStartSpin->value(), ui.vcStartSpin->value()});
 
     const int result = cntrl.startScan();
     if (result == 1) {
@@ -118,14 +113,7 @@ void MainWin::updateMeasuredData()
 
     // The plot shows the ion energy: retarding voltage over the electrode's
     // DC bias. The buffer is the controller's and is modified in place.
-    const double dcBias = ui.dcBiasSpin->value();
-    if (r.data) {
-        for (unsigned f = 0; f < r.xLength; ++f) {
-            double* volts = r.data + size_t(f) * 2 * r.yLength;
-            for (unsigned j = 0; j < r.yLength; ++j)
-                volts[j] -= dcBias;
-        }
-    }
+    ionenergy::subtractDcBias(r.data, r.xLength, r.yLength, ui.dcBiasSpin->value());
     QStringList autoSaveMessages;
     const bool autoSaved = tracePlotter->addData(r.data, r.xLength, r.yLength, r.timeRes, r.acqStart,
                                                  autoSaveMessages) != 0;
@@ -190,10 +178,7 @@ void MainWin::resumeScan(bool paused)
 
 void MainWin::setMirrorsEnabled(bool enabled)
 {
-    for (QWidget* w : {static_cast<QWidget*>(ui.vaStartSpin_2), static_cast<QWidget*>(ui.vbStartSpin_2),
-                       static_cast<QWidget*>(ui.vcStartSpin_2), static_cast<QWidget*>(ui.vaStepSpin_2),
-                       static_cast<QWidget*>(ui.vaEndSpin_2)})
-        w->setEnabled(enabled);
+    mirrorpairs::setSweepCopiesEnabled(ui, enabled);
 }
 
 void MainWin::setRunButtonOff()

@@ -13,6 +13,8 @@
 #include "appconstants.h"
 #include "automaticsweep.h"
 #include "mainwinform.h"
+#include "mirrorpairs.h"
+#include "rangebuttons.h"
 #include "RaftonCntrl.h"
 
 #include <algorithm>
@@ -85,17 +87,6 @@ std::vector<Key> buildKeys()
 
 #undef FORM_OBJECT
 
-int measuringRange(const Ui_MainWinClass& ui)
-{
-    if (ui.mRangeButton_0->isChecked())
-        return 0;
-    if (ui.mRangeButton_1->isChecked())
-        return 1;
-    if (ui.mRangeButton_2->isChecked())
-        return 2;
-    return 3;
-}
-
 // The state a key stores, read from its control; invalid for the window's
 // own keys.
 QVariant stateOf(const Key& key, const Ui_MainWinClass& ui)
@@ -113,7 +104,8 @@ QVariant stateOf(const Key& key, const Ui_MainWinClass& ui)
     case Kind::Text:
         return static_cast<QLineEdit*>(object)->text();
     case Kind::MeasuringRange:
-        return measuringRange(ui);
+        return int(rangebuttons::measuringRange(ui.mRangeButton_0->isChecked(), ui.mRangeButton_1->isChecked(),
+                                                ui.mRangeButton_2->isChecked()));
     case Kind::WindowGeometry:
     case Kind::WindowState:
     case Kind::HiddenAction:
@@ -271,13 +263,6 @@ QVariant windowValue(const Key& key, const WindowDescription& window)
     }
 }
 
-template <class Spin>
-void copySpin(Spin* from, Spin* to)
-{
-    const QSignalBlocker blocker(to);
-    to->setValue(from->value());
-}
-
 } // namespace
 
 FileKind fileKindOf(const QString& fileName)
@@ -289,50 +274,6 @@ const std::vector<Key>& mainWinKeys()
 {
     static const std::vector<Key> keys = buildKeys();
     return keys;
-}
-
-const std::vector<ControllerSetting>& controllerPushOrder()
-{
-    static const std::vector<ControllerSetting> order = {
-        ControllerSetting::SetScanType,
-        ControllerSetting::SetScanVoltages,
-        ControllerSetting::SetMRange,
-        ControllerSetting::SetDefVoltages,
-        ControllerSetting::SetAutoDelays,
-        ControllerSetting::SetSettlingDelays,
-        ControllerSetting::SetSyncScanParameters,
-        ControllerSetting::SetSweepAverage,
-        ControllerSetting::SetAverageHW,
-        ControllerSetting::SetMeasureVoltageChannel,
-    };
-    return order;
-}
-
-const char* slotName(ControllerSetting setting)
-{
-    switch (setting) {
-    case ControllerSetting::SetScanType:
-        return "setScanType";
-    case ControllerSetting::SetScanVoltages:
-        return "setScanVoltages";
-    case ControllerSetting::SetMRange:
-        return "setMRange";
-    case ControllerSetting::SetDefVoltages:
-        return "setDefVoltages";
-    case ControllerSetting::SetAutoDelays:
-        return "setAutoDelays";
-    case ControllerSetting::SetSettlingDelays:
-        return "setSettlingDelays";
-    case ControllerSetting::SetSyncScanParameters:
-        return "setSyncScanParameters";
-    case ControllerSetting::SetSweepAverage:
-        return "setSweepAverage";
-    case ControllerSetting::SetAverageHW:
-        return "setAverageHW";
-    case ControllerSetting::SetMeasureVoltageChannel:
-        return "setMeasureVoltageChannel";
-    }
-    return "";
 }
 
 void writeSettings(QSettings& settings, FileKind kind, const Ui_MainWinClass& ui, const WindowDescription& window,
@@ -417,25 +358,6 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
     return result;
 }
 
-void copyMirrors(Ui_MainWinClass& ui)
-{
-    copySpin(ui.vbStartSpin, ui.vbStartSpin_2);
-    copySpin(ui.vcStartSpin, ui.vcStartSpin_2);
-    copySpin(ui.vaStartSpin, ui.vaStartSpin_2);
-    copySpin(ui.vaEndSpin, ui.vaEndSpin_2);
-    copySpin(ui.vaStepSpin, ui.vaStepSpin_2);
-    copySpin(ui.vbDefSpin, ui.vbDefSpin_2);
-    copySpin(ui.vcDefSpin, ui.vcDefSpin_2);
-    copySpin(ui.vaDefSpin, ui.vaDefSpin_2);
-    copySpin(ui.fsdSpin, ui.fsdSpin_2);
-    copySpin(ui.nsdSpin, ui.nsdSpin_2);
-    copySpin(ui.smplPerStepSpin, ui.smplPerStepSpin_2);
-    {
-        const QSignalBlocker blocker(ui.traceAvgBox_2);
-        ui.traceAvgBox_2->setCurrentIndex(ui.traceAvgBox->currentIndex());
-    }
-    const QSignalBlocker blocker(ui.fluxIonConstant_2);
-    ui.fluxIonConstant_2->setText(ui.fluxIonConstant->text());
-}
+void copyMirrors(Ui_MainWinClass& ui) { mirrorpairs::copyAll(ui); }
 
 } // namespace mainwinsettings

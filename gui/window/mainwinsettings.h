@@ -92,25 +92,8 @@ enum class AfterRead {
                              // it back and applies the unchanged mode to the restored controls
     SetMaxIonEnergyRange,    // setMaxIonEnergyRange(): dcBiasSpin's own slot
     UpdateStatusBar,         // updateStatusBar(): runScanSpin's own slot
-    PushControllerSettings,  // every slot of controllerPushOrder(), in order
+    PushControllerSettings,  // the whole set to the controller, in the order of a connect
 };
-
-// The controller setter slots in the order a connect sends them.
-enum class ControllerSetting {
-    SetScanType,
-    SetScanVoltages,
-    SetMRange,
-    SetDefVoltages,
-    SetAutoDelays,
-    SetSettlingDelays,
-    SetSyncScanParameters,
-    SetSweepAverage,
-    SetAverageHW,
-    SetMeasureVoltageChannel,
-};
-const std::vector<ControllerSetting>& controllerPushOrder();
-// The slot's name in MainWin ("setScanType", ...).
-const char* slotName(ControllerSetting setting);
 
 struct ReadResult {
     DataSetHeader header;                  // the file's "Header"; empty strings where it has none

@@ -71,7 +71,7 @@ void MainWin::readSettings(QString fileName)
 void MainWin::restoreSettings(QSettings& settings, bool settingsFile)
 {
     using mainwinsettings::AfterRead;
-    const bool paused = pauseScan();
+    const ScanPause pause(*this);
     const mainwinsettings::ReadResult result = mainwinsettings::readSettings(
         settings, settingsFile ? mainwinsettings::FileKind::SettingsFile : mainwinsettings::FileKind::DataFile, ui);
     deviceName = result.header.deviceName;
@@ -124,54 +124,11 @@ void MainWin::restoreSettings(QSettings& settings, bool settingsFile)
             break;
         }
     }
-    resumeScan(paused);
 }
 
 void MainWin::pushControllerSettings()
 {
-    using mainwinsettings::ControllerSetting;
-    // A restore inside a pause (this one's or its caller's) leaves the
-    // unit at the sweep's start until the scan stops.
-    const bool scanPaused = busyPausing;
-    for (const ControllerSetting setting : mainwinsettings::controllerPushOrder()) {
-        switch (setting) {
-        case ControllerSetting::SetScanType:
-            setScanType();
-            break;
-        case ControllerSetting::SetScanVoltages:
-            setScanVoltages();
-            break;
-        case ControllerSetting::SetMRange:
-            setMRange();
-            break;
-        case ControllerSetting::SetDefVoltages:
-            if (!scanPaused)
-                setDefVoltages();
-            break;
-        case ControllerSetting::SetAutoDelays:
-            // In the automatic mode the delay boxes show the controller's
-            // delays, whatever the file held.
-            setAutoDelays();
-            break;
-        case ControllerSetting::SetSettlingDelays:
-            setSettlingDelays();
-            break;
-        case ControllerSetting::SetSyncScanParameters:
-            setSyncScanParameters();
-            break;
-        case ControllerSetting::SetSweepAverage:
-            // The box itself was not restored from this group: the data on
-            // screen stay.
-            sendSweepAverage();
-            break;
-        case ControllerSetting::SetAverageHW:
-            setAverageHW();
-            break;
-        case ControllerSetting::SetMeasureVoltageChannel:
-            setMeasureVoltageChannel();
-            break;
-        }
-    }
+    sendControllerSettings();
     updateStatusBar();
 }
 
@@ -186,14 +143,13 @@ void MainWin::loadDefConf()
     }
     // One pause for the whole reload: the plot page's sweep average reaches
     // the controller through its box.
-    const bool paused = pauseScan();
+    const ScanPause pause(*this);
     readSettings(QString());
     // The page only checks the display actions; the plot follows them here,
     // as at start-up.
     tracePlotter->readSettings(13, QString());
     tracePlotter->applyDispMode();
     settingsDialog->readSettings(QString());
-    resumeScan(paused);
 }
 
 void MainWin::reportSettingsFailure(const QString& text)

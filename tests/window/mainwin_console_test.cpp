@@ -81,7 +81,7 @@ TEST_F(MainWinConsoleTest, FollowsAGrowingLogOnceASecond)
     // Showing the page loaded the whole log and armed the next poll.
     EXPECT_FALSE(logBytes().isEmpty());
     EXPECT_EQ(console(), QString::fromLocal8Bit(logBytes()));
-    EXPECT_EQ(window->consoleLogSize, logBytes().size());
+    EXPECT_EQ(window->consoleLog.shownSize(), logBytes().size());
     markDocument();
 
     for (const char* line :
@@ -89,7 +89,7 @@ TEST_F(MainWinConsoleTest, FollowsAGrowingLogOnceASecond)
         appendToLog(line);
         pollDue();
         EXPECT_EQ(console(), QString::fromLocal8Bit(logBytes()));
-        EXPECT_EQ(window->consoleLogSize, logBytes().size());
+        EXPECT_EQ(window->consoleLog.shownSize(), logBytes().size());
         EXPECT_TRUE(documentKept()) << "reloaded instead of appending";
     }
     // An unchanged log is not touched.
@@ -132,14 +132,14 @@ TEST_F(MainWinConsoleTest, AConsoleAtItsEndFollowsOneScrolledBackStays)
 
 TEST_F(MainWinConsoleTest, HiddenItReadsNothingAndStopsPolling)
 {
-    const qint64 loaded = window->consoleLogSize;
+    const qint64 loaded = window->consoleLog.shownSize();
     const QString shown = console();
     window->ui.bottomStButton_1->setChecked(true);
     ASSERT_FALSE(window->ui.consoleEdit->isVisible());
 
     appendToLog("written while hidden\n");
     pollDue();
-    EXPECT_EQ(window->consoleLogSize, loaded);
+    EXPECT_EQ(window->consoleLog.shownSize(), loaded);
     EXPECT_EQ(console(), shown);
     EXPECT_FALSE(window->consoleTimer->isActive()) << "a hidden console keeps polling";
 
@@ -172,7 +172,7 @@ TEST_F(MainWinConsoleTest, AShrunkOrReplacedLogIsReloaded)
     replaceLog("short\n");
     pollDue();
     EXPECT_EQ(console(), QStringLiteral("short\n"));
-    EXPECT_EQ(window->consoleLogSize, 6);
+    EXPECT_EQ(window->consoleLog.shownSize(), 6);
 
     // A longer file that does not continue the shown one.
     markDocument();
@@ -183,7 +183,7 @@ TEST_F(MainWinConsoleTest, AShrunkOrReplacedLogIsReloaded)
 
     // A file of the same size is taken for the same log.
     replaceLog("the same size, other bytes here...\n");
-    ASSERT_EQ(logBytes().size(), window->consoleLogSize);
+    ASSERT_EQ(logBytes().size(), window->consoleLog.shownSize());
     pollDue();
     EXPECT_EQ(console(), QStringLiteral("another log, longer than the first\n"));
 }

@@ -22,7 +22,7 @@ public:
     using MainWin::actionAdvancedMode;
     using MainWin::actionProficientControls;
     using MainWin::cntrl;
-    using MainWin::consoleLogSize;
+    using MainWin::consoleLog;
     using MainWin::consoleTimer;
     using MainWin::tracePlotter;
     using MainWin::ui;
