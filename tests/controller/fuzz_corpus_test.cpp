@@ -1,6 +1,9 @@
 // Replays the committed fuzz corpus through the stream decoders, so every
 // input the fuzzer ever kept (and every crash it found, once fixed) is run
-// by the ordinary test suite.
+// by the ordinary test suite. The checks are the targets' own: each aborts
+// on an impossible result (a size beyond the input, a value out of range),
+// and the sanitizer builds catch every bad access; a replay that returns
+// has passed them.
 #include "../../fuzz/StreamFuzzTargets.h"
 #include "../support/fuzzcorpus.h"
 

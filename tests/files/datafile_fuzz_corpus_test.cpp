@@ -1,6 +1,8 @@
 // Replays the committed data-file fuzz corpus through the search, the
 // readers and the install, so every input the fuzzer ever kept (and every
-// crash it found, once fixed) is run by the ordinary test suite.
+// crash it found, once fixed) is run by the ordinary test suite. The checks
+// are the target's own aborts on an impossible result, with the sanitizer
+// builds catching every bad access; a replay that returns has passed them.
 #include "../../fuzz/DataFileFuzzTarget.h"
 #include "../support/fuzzcorpus.h"
 

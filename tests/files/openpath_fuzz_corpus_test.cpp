@@ -1,7 +1,9 @@
 // Replays the committed corpus of the open-path fuzz target (search, INI
 // part through the settings class, readers, install), so every input the
 // fuzzer kept, and every crash it found once fixed, runs in the ordinary
-// test suite.
+// test suite. The checks are the target's own aborts on an impossible
+// result, with the sanitizer builds catching every bad access; a replay that
+// returns has passed them.
 #include "../../fuzz/OpenPathFuzzTarget.h"
 #include "../support/fuzzcorpus.h"
 
