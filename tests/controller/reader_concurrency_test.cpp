@@ -4,6 +4,7 @@
 // with its stop code, and once the stop has returned the unit sees no block
 // with the run flag set.
 #include "ReaderFixture.h"
+#include "stream/ReadResults.h"
 
 #include <chrono>
 #include <future>
@@ -59,7 +60,8 @@ TEST_F(ReaderConcurrency, StopAtRandomMomentsAlwaysEndsTheReadWithoutRunBlocks)
                 double timeRes = 0;
                 const int rc = c->getDataFromOneScan(data, x, y, timeRes, acqStart, time, true);
                 lastResult = rc;
-                if (rc == -5 || rc == -7 || rc == 0)
+                if (rc == rafton::TimeAveragedResult::STOPPED || rc == rafton::TimeResolvedResult::STOPPED
+                    || rc == 0)
                     return rc;
             }
             return 1;
@@ -77,7 +79,8 @@ TEST_F(ReaderConcurrency, StopAtRandomMomentsAlwaysEndsTheReadWithoutRunBlocks)
         // Two outcomes are right: the stop lands during a read, which ends with
         // the reader's stop code, or between two reads, and the next call
         // finds the run flag clear and refuses with 0 before reading.
-        EXPECT_TRUE(rc == (synchronisedMode ? -7 : -5) || rc == 0) << "round " << round << " gave " << rc;
+        const int stopped = synchronisedMode ? rafton::TimeResolvedResult::STOPPED : rafton::TimeAveragedResult::STOPPED;
+        EXPECT_TRUE(rc == stopped || rc == 0) << "round " << round << " gave " << rc;
         const auto entries = usbsim::journal();
         for (std::size_t k = journalAtStop; k < entries.size(); ++k)
             if (entries[k].op == usbsim::Op::WriteData && entries[k].result == 1 && entries[k].data.size() == 64) {

@@ -7,6 +7,7 @@
 // ThreadSanitizer by `scripts/test --tsan` and under AddressSanitizer.
 #include "FakeClock.h"
 #include "RaftonCntrl.h"
+#include "stream/ReadResults.h"
 #include "usbmodule_fpga_control.h"
 #include "usbmodule_stream_control.h"
 #include "usbmodule_ttl_control.h"
@@ -121,7 +122,8 @@ TEST_F(TeardownConcurrency, ReadEndsWithItsStopCodeBeforeAnythingGoes)
         const int rc = reader.get();
         const bool synchronised = mode == Mode::Synchronised || mode == Mode::SynchronisedLockLoss;
         // 0: the stop came before the read saw the scan running.
-        EXPECT_TRUE(rc == (synchronised ? -7 : -5) || rc == 0) << "the read gave " << rc;
+        const int stopped = synchronised ? rafton::TimeResolvedResult::STOPPED : rafton::TimeAveragedResult::STOPPED;
+        EXPECT_TRUE(rc == stopped || rc == 0) << "the read gave " << rc;
 
         const usbsim::UnitBlock last = usbsim::currentBlock();
         EXPECT_FALSE(last.run) << "the unit goes on scanning";

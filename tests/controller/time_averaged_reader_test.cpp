@@ -2,6 +2,7 @@
 // measured values, averaging over sweeps, every result code with its log
 // line and the recovery writes.
 #include "ReaderFixture.h"
+#include "stream/ReadResults.h"
 
 #include <cmath>
 
@@ -176,7 +177,7 @@ TEST_F(TimeAveragedReader, ElevenErrorsInOneSweepEndTheRead)
 {
     usbsim::failAlways(usbsim::Op::ReadData);
     run();
-    EXPECT_EQ(read(), -1);
+    EXPECT_EQ(read(), rafton::TimeAveragedResult::READ_FAILED);
     const std::string log = newLog();
     EXPECT_NE(log.find("error #10 happened in iteration #0 with code -1\n"), std::string::npos);
     EXPECT_EQ(log.find("error #11 happened"), std::string::npos);
@@ -189,14 +190,14 @@ TEST_F(TimeAveragedReader, FailedRecoveryWrites)
     usbsim::failOnCall(usbsim::Op::ReadData, 1);
     run();
     usbsim::failOnCall(usbsim::Op::WriteData, 1);
-    EXPECT_EQ(read(), -6);
+    EXPECT_EQ(read(), rafton::TimeAveragedResult::RECOVERY_STOP_FAILED);
     EXPECT_NE(newLog().find("Failed to stop running scan\n"), std::string::npos);
 
     SetUp();
     usbsim::failOnCall(usbsim::Op::ReadData, 1);
     run();
     usbsim::failOnCall(usbsim::Op::WriteData, 2);
-    EXPECT_EQ(read(), -7);
+    EXPECT_EQ(read(), rafton::TimeAveragedResult::RECOVERY_RUN_FAILED);
     EXPECT_NE(newLog().find("Failed to run scan\n"), std::string::npos);
 }
 
@@ -229,7 +230,7 @@ TEST_F(TimeAveragedReader, StopDuringRecoveryWinsAndNoRunBlockFollows)
     usbsim::failOnCall(usbsim::Op::ReadData, 1);
     run();
     StopOnSleepClock stopClock([this] { stopLikeTheGui(); });
-    EXPECT_EQ(read(), -5);
+    EXPECT_EQ(read(), rafton::TimeAveragedResult::STOPPED);
     const auto blocks = blocksWritten();
     ASSERT_FALSE(blocks.empty());
     for (const auto& b : blocks)

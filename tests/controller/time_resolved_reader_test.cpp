@@ -3,6 +3,7 @@
 // the period check, every result code and the recovery with a new lock.
 #include "block/ConfigEcho.h"
 #include "ReaderFixture.h"
+#include "stream/ReadResults.h"
 
 #include <cmath>
 #include <functional>
@@ -106,7 +107,7 @@ TEST_F(TimeResolvedReader, ChangedPeriodEndsTheReadAtOnce)
     j.period = 190000;
     usbsim::injectSweep(1, j);
     run();
-    EXPECT_EQ(read(), -8);
+    EXPECT_EQ(read(), rafton::TimeResolvedResult::PERIOD_CHANGED);
     EXPECT_EQ(c->sync_frq8, 190000u);
     EXPECT_NE(newLog().find("Sync frequency changed during the averaging (old:192000 new:190000)\n"),
               std::string::npos);
@@ -119,13 +120,13 @@ TEST_F(TimeResolvedReader, FirstPeriodFailuresAreNotRetried)
 {
     usbsim::failOnCall(usbsim::Op::ReadData, 1);
     run();
-    EXPECT_EQ(read(), -1);
+    EXPECT_EQ(read(), rafton::TimeResolvedResult::READ_FAILED);
     EXPECT_NE(newLog().find("Failed to read fifo data from Fpga\n"), std::string::npos);
 
     SetUp();
     usbsim::injectUnitStop(0);
     run();
-    EXPECT_EQ(read(), -2);
+    EXPECT_EQ(read(), rafton::TimeResolvedResult::UNIT_STOPPED);
     EXPECT_NE(newLog().find("Either device lost USB connection or scan doesn't run anymore\n"), std::string::npos);
     EXPECT_TRUE(blocksWritten().empty());
 }
@@ -194,7 +195,7 @@ TEST_F(TimeResolvedReader, NoLockAfterFiveSecondsGivesUp)
     usbsim::injectSweep(0, j);
     usbsim::forceTtlStatus(usbsim::TtlStatus{true, false, true, 192000}); // the FPGA reports the signal too slow
     run();
-    EXPECT_EQ(read(), -11);
+    EXPECT_EQ(read(), rafton::TimeResolvedResult::RECOVERY_NO_LOCK);
     const std::string log = newLog();
     EXPECT_NE(log.find("Rafton is not synchronized"), std::string::npos);
     EXPECT_NE(log.find(" (SYNC frequency is too low to synchronize CNVST to it)\n"), std::string::npos);
@@ -208,7 +209,7 @@ TEST_F(TimeResolvedReader, WindowWithoutBinsIsAFailureNotAnEmptyResult)
 {
     c->sync_f_smpl_d = 996; // R' = 0
     run();
-    EXPECT_EQ(read(), -6);
+    EXPECT_EQ(read(), rafton::TimeResolvedResult::BROKEN_SWEEP);
     EXPECT_NE(newLog().find("Period count 192000 gives no time bin within the result limit\n"), std::string::npos);
     EXPECT_EQ(x, 0u);
 }
@@ -244,7 +245,7 @@ TEST_F(TimeResolvedReader, StopDuringAStreamErrorGivesMinusSevenAndNoRunBlock)
     usbsim::injectSweep(0, j);
     run();
     StopOnWallClock stopClock([this] { stopLikeTheGui(); });
-    EXPECT_EQ(read(), -7);
+    EXPECT_EQ(read(), rafton::TimeResolvedResult::STOPPED);
     for (const auto& b : blocksWritten())
         EXPECT_FALSE(b.first);
     EXPECT_FALSE(usbsim::currentBlock().run);
@@ -257,14 +258,14 @@ TEST_F(TimeResolvedReader, RecoveryWritesFail)
     usbsim::injectSweep(0, j);
     run();
     usbsim::failOnCall(usbsim::Op::WriteData, 1);
-    EXPECT_EQ(read(), -9);
+    EXPECT_EQ(read(), rafton::TimeResolvedResult::RECOVERY_STOP_FAILED);
     EXPECT_NE(newLog().find("Failed to stop running scan\n"), std::string::npos);
 
     SetUp();
     usbsim::injectSweep(0, j);
     run();
     usbsim::failOnCall(usbsim::Op::ReadData, 2); // the read-back of the lock wait
-    EXPECT_EQ(read(), -10);
+    EXPECT_EQ(read(), rafton::TimeResolvedResult::RECOVERY_RUN_FAILED);
     EXPECT_NE(newLog().find("Failed to read FPGA config parameters from Fpga\n"), std::string::npos);
 }
 
