@@ -77,6 +77,9 @@ int main(int argc, char** argv)
             std::printf("%s: skipped, %s\n", std::filesystem::path(argv[0]).filename().c_str(), missing.c_str());
             return kSkipped;
         }
+        // Nothing here draws with OpenGL, and Mesa's GLX driver, loaded for
+        // every window otherwise, keeps an allocation past exit.
+        setenv("QT_XCB_GL_INTEGRATION", "none", 0);
     }
 #endif
     const std::filesystem::path sandbox = makeSandbox();
