@@ -8,6 +8,7 @@
 #include "datafilecheck.h"
 #include "datafilesearch.h"
 #include "filebytes.h"
+#include "inipartfile.h"
 #include "nativeblock.h"
 #include "traceplot.h"
 
