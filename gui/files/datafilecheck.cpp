@@ -1,6 +1,5 @@
 #include "datafilecheck.h"
 
-#include <QBuffer>
 #include <QFile>
 
 #include <climits>
@@ -25,6 +24,22 @@ DataFileCheck::Verdict verdictOf(const DataFileLocation& location)
     return DataFileCheck::Verdict::ReadError;
 }
 
+// An INI part larger than a byte array can hold (INT_MAX bytes) is no file
+// of ours: no INI part the program writes comes near it.
+bool iniPartTooLarge(DataFileCheck& check)
+{
+    if (check.location.iniEnd < qint64(INT_MAX) - 1)
+        return false;
+    check.verdict = DataFileCheck::Verdict::BadIniPart;
+    check.errorText = QStringLiteral("settings part of %1 bytes").arg(check.location.iniEnd);
+    return true;
+}
+
+bool takesIniPart(const DataFileCheck& check)
+{
+    return check.verdict == DataFileCheck::Verdict::Native && check.location.iniEnd > 0;
+}
+
 // Searches `device` from its start and takes the INI part of a native file.
 DataFileCheck checkDevice(QIODevice& device)
 {
@@ -35,16 +50,8 @@ DataFileCheck checkDevice(QIODevice& device)
         check.errorText = device.errorString();
         return check;
     }
-    if (check.verdict != DataFileCheck::Verdict::Native || check.location.iniEnd <= 0)
+    if (!takesIniPart(check) || iniPartTooLarge(check))
         return check;
-
-    // A byte array holds at most INT_MAX bytes; no INI part of the program
-    // comes near it, so a larger one is no file of ours.
-    if (check.location.iniEnd >= qint64(INT_MAX) - 1) {
-        check.verdict = DataFileCheck::Verdict::BadIniPart;
-        check.errorText = QStringLiteral("settings part of %1 bytes").arg(check.location.iniEnd);
-        return check;
-    }
     try {
         if (device.seek(0))
             check.ini = device.read(check.location.iniEnd);
@@ -55,15 +62,28 @@ DataFileCheck checkDevice(QIODevice& device)
         check.verdict = DataFileCheck::Verdict::ReadError;
         check.errorText = device.errorString();
         check.ini.clear();
-        return check;
-    }
-    IniPartFile part;
-    if (!part.load(check.ini)) {
-        check.verdict = part.isNotIni() ? DataFileCheck::Verdict::BadIniPart : DataFileCheck::Verdict::IniNotStaged;
-        check.errorText = part.errorText();
-        check.ini.clear();
     }
     return check;
+}
+
+// Stages the INI part of an accepted file once, for every caller. A part
+// the settings class cannot read, or one no temporary file takes, refuses
+// the file; an empty part that found no file leaves the verdict to the
+// block and the part null.
+void stageIniPart(DataFileCheck& check)
+{
+    if (!check.accepted())
+        return;
+    auto part = std::make_shared<IniPartFile>();
+    if (part->load(check.ini)) {
+        check.iniPart = std::move(part);
+        return;
+    }
+    check.errorText = part->errorText();
+    if (check.ini.isEmpty())
+        return;
+    check.verdict = part->isNotIni() ? DataFileCheck::Verdict::BadIniPart : DataFileCheck::Verdict::IniNotStaged;
+    check.ini.clear();
 }
 
 } // namespace
@@ -84,15 +104,33 @@ DataFileCheck checkDataFile(const QString& fileName)
         check.errorText = file.errorString();
         check.ini.clear();
     }
+    stageIniPart(check);
+    return check;
+}
+
+DataFileCheck checkDataBytes(const char* data, qint64 size)
+{
+    DataFileCheck check;
+    check.location = findDataBlock(data, size);
+    check.verdict = verdictOf(check.location);
+    if (takesIniPart(check)) {
+        if (iniPartTooLarge(check))
+            return check;
+        try {
+            check.ini = QByteArray(data, int(check.location.iniEnd));
+        } catch (const std::bad_alloc&) {
+            check.verdict = DataFileCheck::Verdict::ReadError;
+            check.errorText = QStringLiteral("out of memory");
+            return check;
+        }
+    }
+    stageIniPart(check);
     return check;
 }
 
 DataFileCheck checkDataBytes(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return checkDevice(buffer);
+    return checkDataBytes(bytes.constData(), bytes.size());
 }
 
 QString dataFileMessage(const DataFileCheck& check, const QString& fileName)

@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 struct DataFileCheck
 {
     enum class Verdict {
@@ -27,6 +29,12 @@ struct DataFileCheck
     Verdict verdict = Verdict::BadFormat;
     DataFileLocation location;
     QByteArray ini;    // native files: every byte before the separator
+    // The INI part staged for the settings class, for the callers to read
+    // instead of staging it again: a native file's (empty when DATA_MAGIC is
+    // at byte 0) and an all-binary file's empty one. Null when no temporary
+    // file took an empty part, with the reason in errorText: the verdict
+    // stands, since the block alone decides it.
+    std::shared_ptr<const IniPartFile> iniPart;
     QString errorText; // the file's or the settings class's reason
 
     bool accepted() const { return verdict == Verdict::Native || verdict == Verdict::AllBinary; }
@@ -36,6 +44,7 @@ struct DataFileCheck
 // part, which the settings class must read without error.
 DataFileCheck checkDataFile(const QString& fileName);
 // The same over bytes in memory.
+DataFileCheck checkDataBytes(const char* data, qint64 size);
 DataFileCheck checkDataBytes(const QByteArray& bytes);
 
 // The message box text for a refused file, as the open command shows it.
