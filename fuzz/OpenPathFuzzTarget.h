@@ -82,9 +82,8 @@ inline int fuzzOpenPath(const uint8_t* data, std::size_t size)
     require(check.verdict == DataFileCheck::Verdict::Native);
     require(check.ini.size() == (check.location.allBinary ? 0 : check.location.iniEnd));
     require(bytes.startsWith(check.ini));
-    IniPartFile ini;
-    require(ini.load(check.ini));
-    const std::unique_ptr<QSettings> settings = ini.settings();
+    require(check.iniPart != nullptr);
+    const std::unique_ptr<QSettings> settings = check.iniPart->settings();
     for (const QString& group : {QStringLiteral("Header"), QStringLiteral("MainWin"), QStringLiteral("ExportOptions"),
                                  QStringLiteral("TracePlotter"), QStringLiteral("GraphDialog")}) {
         settings->beginGroup(group);

@@ -1,10 +1,6 @@
 #include "datafilecheck.h"
 
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QStringList>
 
 #include <climits>
 #include <new>
@@ -28,6 +24,22 @@ DataFileCheck::Verdict verdictOf(const DataFileLocation& location)
     return DataFileCheck::Verdict::ReadError;
 }
 
+// An INI part larger than a byte array can hold (INT_MAX bytes) is no file
+// of ours: no INI part the program writes comes near it.
+bool iniPartTooLarge(DataFileCheck& check)
+{
+    if (check.location.iniEnd < qint64(INT_MAX) - 1)
+        return false;
+    check.verdict = DataFileCheck::Verdict::BadIniPart;
+    check.errorText = QStringLiteral("settings part of %1 bytes").arg(check.location.iniEnd);
+    return true;
+}
+
+bool takesIniPart(const DataFileCheck& check)
+{
+    return check.verdict == DataFileCheck::Verdict::Native && check.location.iniEnd > 0;
+}
+
 // Searches `device` from its start and takes the INI part of a native file.
 DataFileCheck checkDevice(QIODevice& device)
 {
@@ -38,16 +50,8 @@ DataFileCheck checkDevice(QIODevice& device)
         check.errorText = device.errorString();
         return check;
     }
-    if (check.verdict != DataFileCheck::Verdict::Native || check.location.iniEnd <= 0)
+    if (!takesIniPart(check) || iniPartTooLarge(check))
         return check;
-
-    // A byte array holds at most INT_MAX bytes; no INI part of the program
-    // comes near it, so a larger one is no file of ours.
-    if (check.location.iniEnd >= qint64(INT_MAX) - 1) {
-        check.verdict = DataFileCheck::Verdict::BadIniPart;
-        check.errorText = QStringLiteral("settings part of %1 bytes").arg(check.location.iniEnd);
-        return check;
-    }
     try {
         if (device.seek(0))
             check.ini = device.read(check.location.iniEnd);
@@ -58,15 +62,28 @@ DataFileCheck checkDevice(QIODevice& device)
         check.verdict = DataFileCheck::Verdict::ReadError;
         check.errorText = device.errorString();
         check.ini.clear();
-        return check;
-    }
-    IniPartFile part;
-    if (!part.load(check.ini)) {
-        check.verdict = part.isNotIni() ? DataFileCheck::Verdict::BadIniPart : DataFileCheck::Verdict::IniNotStaged;
-        check.errorText = part.errorText();
-        check.ini.clear();
     }
     return check;
+}
+
+// Stages the INI part of an accepted file once, for every caller. A part
+// the settings class cannot read, or one no temporary file takes, refuses
+// the file; an empty part that found no file leaves the verdict to the
+// block and the part null.
+void stageIniPart(DataFileCheck& check)
+{
+    if (!check.accepted())
+        return;
+    auto part = std::make_shared<IniPartFile>();
+    if (part->load(check.ini)) {
+        check.iniPart = std::move(part);
+        return;
+    }
+    check.errorText = part->errorText();
+    if (check.ini.isEmpty())
+        return;
+    check.verdict = part->isNotIni() ? DataFileCheck::Verdict::BadIniPart : DataFileCheck::Verdict::IniNotStaged;
+    check.ini.clear();
 }
 
 } // namespace
@@ -87,15 +104,33 @@ DataFileCheck checkDataFile(const QString& fileName)
         check.errorText = file.errorString();
         check.ini.clear();
     }
+    stageIniPart(check);
+    return check;
+}
+
+DataFileCheck checkDataBytes(const char* data, qint64 size)
+{
+    DataFileCheck check;
+    check.location = findDataBlock(data, size);
+    check.verdict = verdictOf(check.location);
+    if (takesIniPart(check)) {
+        if (iniPartTooLarge(check))
+            return check;
+        try {
+            check.ini = QByteArray(data, int(check.location.iniEnd));
+        } catch (const std::bad_alloc&) {
+            check.verdict = DataFileCheck::Verdict::ReadError;
+            check.errorText = QStringLiteral("out of memory");
+            return check;
+        }
+    }
+    stageIniPart(check);
     return check;
 }
 
 DataFileCheck checkDataBytes(const QByteArray& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return checkDevice(buffer);
+    return checkDataBytes(bytes.constData(), bytes.size());
 }
 
 QString dataFileMessage(const DataFileCheck& check, const QString& fileName)
@@ -127,68 +162,4 @@ QString iniNotStagedMessage(const QString& fileName, const QString& reason)
 {
     return QStringLiteral("Failed to load data\nError code: Cannot read the settings part of '%1' (%2)\n")
         .arg(fileName, reason);
-}
-
-bool IniPartFile::load(const QByteArray& ini)
-{
-    file.reset();
-    error.clear();
-    notIni = false;
-    QStringList directories;
-    QStringList refusals;
-    // Qt gives no temporary folder at all when TMPDIR names none that
-    // exists; a file would otherwise land at the file-system root.
-    const QString tempFolder = QDir::tempPath();
-    if (!tempFolder.isEmpty())
-        directories << tempFolder;
-    else if (qEnvironmentVariableIsEmpty("TMPDIR"))
-        refusals << QStringLiteral("the system's temporary folder: no such folder");
-    else
-        refusals << QStringLiteral("'%1': no such folder").arg(qEnvironmentVariable("TMPDIR"));
-    const QString workingDir = QDir::currentPath();
-    if (tempFolder.isEmpty() || QDir(workingDir) != QDir(tempFolder))
-        directories << workingDir;
-    for (const QString& directory : directories) {
-        if (stage(directory, ini))
-            break;
-        refusals << QStringLiteral("'%1': %2").arg(directory, error);
-    }
-    if (!file) {
-        error = QStringLiteral("Cannot make a temporary file in ") + refusals.join(QStringLiteral("; "));
-        return false;
-    }
-    error.clear();
-    const std::unique_ptr<QSettings> parsed = settings();
-    // The settings class reads its file when the object is made.
-    parsed->allKeys();
-    if (parsed->status() != QSettings::NoError) {
-        notIni = parsed->status() == QSettings::FormatError;
-        error = notIni ? QStringLiteral("the settings part is no INI text")
-                       : QStringLiteral("the settings part cannot be read");
-        return false;
-    }
-    return true;
-}
-
-bool IniPartFile::stage(const QString& directory, const QByteArray& ini)
-{
-    auto staged = std::make_unique<QTemporaryFile>(directory + QStringLiteral("/.veltor-ini-XXXXXX"));
-    if (!staged->open()) {
-        error = staged->errorString();
-        return false;
-    }
-    const bool written = (ini.isEmpty() || staged->write(ini) == ini.size()) && staged->flush();
-    if (!written) {
-        // Closed and removed with the object.
-        error = staged->errorString();
-        return false;
-    }
-    staged->close();
-    file = std::move(staged);
-    return true;
-}
-
-std::unique_ptr<QSettings> IniPartFile::settings() const
-{
-    return std::make_unique<QSettings>(fileName(), QSettings::IniFormat);
 }

@@ -6,14 +6,12 @@
 // before they change anything.
 
 #include "datafilesearch.h"
+#include "inipartfile.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTemporaryFile>
 
 #include <memory>
-
-class QSettings;
 
 struct DataFileCheck
 {
@@ -31,6 +29,12 @@ struct DataFileCheck
     Verdict verdict = Verdict::BadFormat;
     DataFileLocation location;
     QByteArray ini;    // native files: every byte before the separator
+    // The INI part staged for the settings class, for the callers to read
+    // instead of staging it again: a native file's (empty when DATA_MAGIC is
+    // at byte 0) and an all-binary file's empty one. Null when no temporary
+    // file took an empty part, with the reason in errorText: the verdict
+    // stands, since the block alone decides it.
+    std::shared_ptr<const IniPartFile> iniPart;
     QString errorText; // the file's or the settings class's reason
 
     bool accepted() const { return verdict == Verdict::Native || verdict == Verdict::AllBinary; }
@@ -40,41 +44,10 @@ struct DataFileCheck
 // part, which the settings class must read without error.
 DataFileCheck checkDataFile(const QString& fileName);
 // The same over bytes in memory.
+DataFileCheck checkDataBytes(const char* data, qint64 size);
 DataFileCheck checkDataBytes(const QByteArray& bytes);
 
 // The message box text for a refused file, as the open command shows it.
 QString dataFileMessage(const DataFileCheck& check, const QString& fileName);
 // The text for a native file whose INI part found no temporary file.
 QString iniNotStagedMessage(const QString& fileName, const QString& reason);
-
-// A native file's INI part in a temporary file of its own: the settings
-// class rewrites or misreads a file whose block follows the INI text, so it
-// is given the INI part alone. The file goes into the system's temporary
-// folder or, when that takes none (unwritable, missing, full), into the
-// working directory, where the program keeps its settings file anyway: a
-// valid data file must not depend on the temporary folder to open.
-class IniPartFile
-{
-public:
-    IniPartFile() = default;
-    IniPartFile(const IniPartFile&) = delete;
-    IniPartFile& operator=(const IniPartFile&) = delete;
-
-    // Writes the bytes and has the settings class read them. False with
-    // errorText() when no file could take the bytes (isNotIni() false) or
-    // the text is no INI file (isNotIni() true).
-    bool load(const QByteArray& ini);
-    QString fileName() const { return file ? file->fileName() : QString(); }
-    QString errorText() const { return error; }
-    bool isNotIni() const { return notIni; }
-    // A settings object on the INI part (after a successful load).
-    std::unique_ptr<QSettings> settings() const;
-
-private:
-    // The bytes into a new temporary file in `directory`.
-    bool stage(const QString& directory, const QByteArray& ini);
-
-    std::unique_ptr<QTemporaryFile> file;
-    QString error;
-    bool notIni = false;
-};

@@ -33,6 +33,8 @@ class SettingsDialog;
 class TracePlot;
 class TraceZoomer;
 class Ui_MainWinClass;
+class IniPartFile;
+struct DataFileLocation;
 
 class TracePlotter : public QWidget
 {
@@ -82,6 +84,14 @@ public:
     // one commit. The target is not emptied first: a failed save leaves the
     // earlier file as it was, keeps the modified flag and says why.
     bool writeNative(QString& fileName, const IniGroupsWriter& leadingGroups);
+
+    // The open command's readers over the bytes it loaded and checked once.
+    // A native file's block at `location` with its staged INI part; the
+    // block is checked whole before anything on screen changes.
+    bool openV13(QString& fileName, const char* data, qint64 size, const DataFileLocation& location,
+                 const IniPartFile& ini);
+    // An all-binary file of version 10 or 11, checked whole the same way.
+    int open(const QString& fileName, const char* data, qint64 size);
 
     // The print slots without their dialogs. preparePrinter gives a printer
     // the document name, creator and orientation of the printer output; the
@@ -157,6 +167,8 @@ private:
     bool installBlock(const DataBlock& block);
     // Selects the frame stored in a file once the traces are in.
     void showStoredFrame(quint32 frame);
+    // The bad-format message of the open command; false for the caller.
+    bool refuseFormat(const QString& fileName);
     // The message for a data block the readers refused; the announced
     // sizes name the bytes of one trace when they are too large.
     void reportRefusedBlock(const QString& fileName, DataBlockError error, quint32 yLength, quint32 xLength);

@@ -62,16 +62,20 @@ int TracePlotter::open(QString fileName)
         showCritical(QStringLiteral("Failed to load data\nError code: Cannot open file %1 for reading\n").arg(fileName));
         return 0;
     }
+    return open(fileName, bytes.data(), bytes.size());
+}
 
+int TracePlotter::open(const QString& fileName, const char* bytes, qint64 size)
+{
     // The whole file is checked before anything on screen changes.
     DecodedBlock decoded;
     try {
-        decoded = decodeLegacyFile(bytes.data(), bytes.size());
+        decoded = decodeLegacyFile(bytes, size);
     } catch (const std::bad_alloc&) {
         decoded.error = DataBlockError::Oversized;
     }
     if (!decoded.ok()) {
-        const BlockSizes sizes = announcedSizes(bytes.data(), bytes.size());
+        const BlockSizes sizes = announcedSizes(bytes, size);
         reportRefusedBlock(fileName, decoded.error, sizes.y, sizes.x);
         return 0;
     }

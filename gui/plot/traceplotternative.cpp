@@ -8,6 +8,7 @@
 #include "datafilecheck.h"
 #include "datafilesearch.h"
 #include "filebytes.h"
+#include "inipartfile.h"
 #include "nativeblock.h"
 #include "traceplot.h"
 
@@ -76,21 +77,16 @@ bool TracePlotter::openV13(QString& fileName, int offset, int version)
         showCritical(QStringLiteral("Failed to load data\nError code: Cannot open file '%1' (%2)\n").arg(fileName, reason));
         return false;
     }
-    auto badFormat = [this, &fileName] {
-        showCritical(QStringLiteral("Failed to load data\nError code: Bad file format of %1\n").arg(fileName));
-        return false;
-    };
-
     // The block the caller found must be the file's first, of the version
     // it names; everything before its separator is the INI part.
     const DataFileLocation location = findDataBlock(bytes.data(), bytes.size());
     if (!location.found() || location.afterVersion != offset || location.version != quint32(version) ||
         (version != 12 && version != 13))
-        return badFormat();
+        return refuseFormat(fileName);
     // A byte array holds the INI part; no part the program writes comes near
     // its limit.
     if (location.iniEnd >= qint64(INT_MAX) - 1)
-        return badFormat();
+        return refuseFormat(fileName);
     IniPartFile ini;
     // The settings class's verdict on the text is the open command's to
     // give; here only a part that found no file stops the read.
@@ -98,6 +94,15 @@ bool TracePlotter::openV13(QString& fileName, int offset, int version)
         showCritical(iniNotStagedMessage(fileName, ini.errorText()));
         return false;
     }
+    return openV13(fileName, bytes.data(), bytes.size(), location, ini);
+}
+
+bool TracePlotter::openV13(QString& fileName, const char* data, qint64 size, const DataFileLocation& location,
+                           const IniPartFile& ini)
+{
+    const quint32 version = location.version;
+    if (!location.found() || (version != 12 && version != 13) || location.afterVersion > size)
+        return refuseFormat(fileName);
 
     // Check the whole block before anything on screen changes.
     int storedBox = 0;
@@ -105,12 +110,12 @@ bool TracePlotter::openV13(QString& fileName, int offset, int version)
         QSettings settings(ini.fileName(), QSettings::IniFormat);
         storedBox = settings.value(QStringLiteral("TracePlotter/averageBox"), 0).toInt();
     }
-    const bool averageFollows = averageBoxFromFile(quint32(version), storedBox).averageFollows;
-    const char* block = bytes.data() + offset;
-    const qint64 blockSize = bytes.size() - offset;
+    const bool averageFollows = averageBoxFromFile(version, storedBox).averageFollows;
+    const char* block = data + location.afterVersion;
+    const qint64 blockSize = size - location.afterVersion;
     DecodedBlock decoded;
     try {
-        decoded = decodeNativeBlock(block, blockSize, quint32(version), averageFollows);
+        decoded = decodeNativeBlock(block, blockSize, version, averageFollows);
     } catch (const std::bad_alloc&) {
         decoded.error = DataBlockError::Oversized;
     }
@@ -121,20 +126,26 @@ bool TracePlotter::openV13(QString& fileName, int offset, int version)
         reportRefusedBlock(fileName, decoded.error, sizes.y, sizes.x);
         return false;
     }
-    const DataBlock& data = decoded.block;
+    const DataBlock& stored = decoded.block;
 
     plot->clearData();
-    readSettings(version, ini.fileName());
+    readSettings(int(version), ini.fileName());
     plot->readGraphSettings(ini.fileName());
     setDispMode();
-    timeRes = data.timeRes;
-    acqStart = data.acqStart;
-    if (!installBlock(data))
+    timeRes = stored.timeRes;
+    acqStart = stored.acqStart;
+    if (!installBlock(stored))
         return false;
-    showStoredFrame(data.frame);
+    showStoredFrame(stored.frame);
     emit dataCleared();
     markSaved(fileName);
     return true;
+}
+
+bool TracePlotter::refuseFormat(const QString& fileName)
+{
+    showCritical(QStringLiteral("Failed to load data\nError code: Bad file format of %1\n").arg(fileName));
+    return false;
 }
 
 bool TracePlotter::installBlock(const DataBlock& block)

@@ -6,6 +6,7 @@
 #include "datafilecheck.h"
 #include "datafilenames.h"
 #include "exportfiledialog.h"
+#include "openeddatafile.h"
 #include "settingsfile.h"
 #include "traceplotter.h"
 
@@ -33,17 +34,16 @@ bool MainWin::openDataFile(const QString& fileName)
     // The next dialog starts on this file, whatever becomes of it.
     tracePlotter->openDirName = QFileInfo(fileName).absoluteFilePath();
 
-    DataFileCheck check = checkDataFile(fileName);
-    IniPartFile ini;
-    // The plot page takes the block's position as an int.
+    // The file is read once: the check and the plot page's readers take the
+    // same bytes, and the settings come from the INI part the check staged.
+    OpenedDataFile file(fileName);
+    DataFileCheck& check = file.check();
     if (check.verdict == DataFileCheck::Verdict::Native) {
-        if (check.location.afterVersion > INT_MAX) {
+        // Positions past INT_MAX are no file the program writes.
+        if (check.location.afterVersion > INT_MAX)
             check.verdict = DataFileCheck::Verdict::BadIniPart;
-        } else if (!ini.load(check.ini)) {
-            check.verdict =
-                ini.isNotIni() ? DataFileCheck::Verdict::BadIniPart : DataFileCheck::Verdict::IniNotStaged;
-            check.errorText = ini.errorText();
-        }
+        else if (!check.iniPart)
+            check.verdict = DataFileCheck::Verdict::IniNotStaged;
     }
     if (!check.accepted()) {
         showCritical(dataFileMessage(check, fileName));
@@ -56,13 +56,13 @@ bool MainWin::openDataFile(const QString& fileName)
     QString name = fileName;
     bool opened = false;
     if (check.verdict == DataFileCheck::Verdict::Native) {
-        opened = tracePlotter->openV13(name, int(check.location.afterVersion), int(check.location.version));
+        opened = tracePlotter->openV13(name, file.data(), file.size(), check.location, *check.iniPart);
         if (opened)
-            restoreSettings(*ini.settings(), false);
+            restoreSettings(*check.iniPart->settings(), false);
     } else {
         // An all-binary file holds no settings group: the header and the
         // controls stay as they are.
-        opened = tracePlotter->open(name) == 1;
+        opened = tracePlotter->open(name, file.data(), file.size()) == 1;
     }
     return opened;
 }

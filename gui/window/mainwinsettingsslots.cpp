@@ -58,10 +58,9 @@ void MainWin::readSettings(QString fileName)
     // A file without a block is taken whole, as an INI file.
     const DataFileCheck check = checkDataFile(fileName);
     if (check.verdict == DataFileCheck::Verdict::Native || check.verdict == DataFileCheck::Verdict::AllBinary) {
-        IniPartFile ini;
-        if (!ini.load(check.ini))
+        if (!check.iniPart)
             return;
-        restoreSettings(*ini.settings(), false);
+        restoreSettings(*check.iniPart->settings(), false);
         return;
     }
     QSettings settings(fileName, QSettings::IniFormat);

@@ -2,6 +2,7 @@
 // temporary folder that takes no file must neither make a valid file "bad"
 // nor hide why a file could not be read.
 #include "datafilecheck.h"
+#include "inipartfile.h"
 #include "temp_folder_guard.h"
 #include "vdf_builder.h"
 
@@ -52,10 +53,13 @@ TEST(IniPartStaging, AValidFileReadsWhateverTheTemporaryFolder)
     for (const QString& folder : folders) {
         SCOPED_TRACE(folder.toStdString());
         const TempFolderGuard guard(folder);
-        const DataFileCheck check = checkDataFile(name);
-        EXPECT_EQ(check.verdict, DataFileCheck::Verdict::Native) << dataFileMessage(check, name).toStdString();
-        EXPECT_EQ(check.ini, nativeFile().ini);
         {
+            // The check keeps its staged part for the callers while it lives.
+            const DataFileCheck check = checkDataFile(name);
+            EXPECT_EQ(check.verdict, DataFileCheck::Verdict::Native) << dataFileMessage(check, name).toStdString();
+            EXPECT_EQ(check.ini, nativeFile().ini);
+            ASSERT_TRUE(check.iniPart);
+            EXPECT_EQ(check.iniPart->settings()->value(QStringLiteral("MainWin/vcStartSpin")).toInt(), -33);
             IniPartFile part;
             ASSERT_TRUE(part.load(check.ini)) << part.errorText().toStdString();
             EXPECT_EQ(part.settings()->value(QStringLiteral("MainWin/vcStartSpin")).toInt(), -33);
@@ -91,6 +95,56 @@ TEST(IniPartStaging, TextThatIsNoIniStaysABadFormat)
     IniPartFile part;
     EXPECT_FALSE(part.load("[MainWin\nvcStartSpin=-33\n"));
     EXPECT_TRUE(part.isNotIni());
+}
+
+// The check stages the INI part once and keeps it for the callers: a native
+// file's part, empty when DATA_MAGIC stands at byte 0, and an all-binary
+// file's empty one. Only a native file's part with text refuses the file
+// when no temporary file takes it; an empty part leaves the verdict alone.
+TEST(IniPartStaging, TheCheckKeepsThePartItStaged)
+{
+    vdftest::Contents withText = nativeFile();
+    vdftest::Contents emptyNative = nativeFile();
+    emptyNative.ini.clear();
+    emptyNative.allBinary = true;
+    vdftest::Contents allBinary = nativeFile();
+    allBinary.version = 11;
+    allBinary.ini.clear();
+    struct Case
+    {
+        const char* what;
+        vdftest::Contents contents;
+        DataFileCheck::Verdict verdict;
+        DataFileCheck::Verdict verdictUnstaged;
+        int keys;
+    };
+    const Case cases[] = {
+        {"native with settings", withText, DataFileCheck::Verdict::Native, DataFileCheck::Verdict::IniNotStaged, 2},
+        {"native, magic at byte 0", emptyNative, DataFileCheck::Verdict::Native, DataFileCheck::Verdict::Native, 0},
+        {"all-binary", allBinary, DataFileCheck::Verdict::AllBinary, DataFileCheck::Verdict::AllBinary, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = vdftest::build(c.contents);
+        QString staged;
+        {
+            const DataFileCheck check = checkDataBytes(bytes.constData(), bytes.size());
+            EXPECT_EQ(check.verdict, c.verdict);
+            ASSERT_TRUE(check.iniPart);
+            EXPECT_EQ(check.iniPart->settings()->allKeys().size(), c.keys);
+            staged = check.iniPart->fileName();
+            EXPECT_TRUE(QFile::exists(staged));
+        }
+        EXPECT_FALSE(QFile::exists(staged));
+
+        const TempFolderGuard guard(QStringLiteral("/proc/no-such-folder"), QStringLiteral("/proc"));
+        ASSERT_TRUE(guard.holds());
+        const DataFileCheck check = checkDataBytes(bytes);
+        EXPECT_EQ(check.verdict, c.verdictUnstaged);
+        EXPECT_FALSE(check.iniPart);
+        EXPECT_TRUE(check.errorText.startsWith(QStringLiteral("Cannot make a temporary file in")))
+            << check.errorText.toStdString();
+    }
 }
 
 } // namespace

@@ -238,6 +238,36 @@ TEST_F(MainWinOpenTest, ATemporaryFolderThatTakesNoFileIsNoBadFormat)
     EXPECT_TRUE(screen() == before);
 }
 
+TEST_F(MainWinOpenTest, AnEmptySettingsPartNeedsAFileOnlyInANativeFile)
+{
+    // An all-binary file holds no settings: nowhere to stage the empty part
+    // refuses nothing. A native file's empty part is staged like any other.
+    ASSERT_TRUE(writeAll(QStringLiteral("v11.vdf"), vdftest::build(legacyContents(11))));
+    Contents withoutIni = nativeContents(12);
+    withoutIni.ini.clear();
+    withoutIni.allBinary = true;
+    ASSERT_TRUE(writeAll(QStringLiteral("v12.vdf"), vdftest::build(withoutIni)));
+    const QString legacy = QDir::current().absoluteFilePath(QStringLiteral("v11.vdf"));
+    const QString native = QDir::current().absoluteFilePath(QStringLiteral("v12.vdf"));
+    const TempFolderGuard guard(QStringLiteral("/proc/no-such-folder"), QStringLiteral("/proc"));
+    ASSERT_TRUE(guard.holds());
+    {
+        ModalScript script;
+        EXPECT_TRUE(win->openDataFile(legacy));
+        EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+        EXPECT_EQ(win->plotter().sessionName(), legacy);
+    }
+    {
+        ModalScript script;
+        EXPECT_FALSE(win->openDataFile(native));
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_TRUE(script.seen[0].startsWith(
+            QStringLiteral("Failed to load data\nError code: Cannot read the settings part of '%1' (").arg(native)))
+            << script.seen[0].toStdString();
+        EXPECT_EQ(win->plotter().sessionName(), legacy);
+    }
+}
+
 TEST_F(MainWinOpenTest, AllBinaryFilesPassTheSameSizeOrderAndAverageGuards)
 {
     Contents cumulative = legacyContents(11);

@@ -1,8 +1,7 @@
 #include "autosavecheck.h"
 
-#include "datafilecheck.h"
-#include "filebytes.h"
 #include "nativeblock.h"
+#include "openeddatafile.h"
 #include "tracestore.h"
 
 #include <QDir>
@@ -25,31 +24,20 @@ ReadBack readBack(const QString& fileName)
 {
     ReadBack out;
     AutoSaveFileReport& r = out.report;
-    const DataFileCheck check = checkDataFile(fileName);
+    const OpenedDataFile file(fileName);
+    const DataFileCheck& check = file.check();
     if (check.verdict != DataFileCheck::Verdict::Native) {
         r.reason = dataFileMessage(check, fileName).simplified();
         return out;
     }
-    int storedBox = 0;
-    if (!check.ini.isEmpty()) {
-        IniPartFile ini;
-        if (!ini.load(check.ini)) {
-            r.reason = QStringLiteral("INI part: ") + ini.errorText();
-            return out;
-        }
-        storedBox = ini.settings()->value(QStringLiteral("TracePlotter/averageBox"), 0).toInt();
-    }
-    QFile file(fileName);
-    FileBytes bytes;
-    if (!file.open(QIODevice::ReadOnly) || !bytes.load(file)) {
-        r.reason = QStringLiteral("cannot read: ") + file.errorString();
-        return out;
-    }
+    // Only an empty INI part can lack its staged file: it holds no box.
+    const int storedBox =
+        check.iniPart ? check.iniPart->settings()->value(QStringLiteral("TracePlotter/averageBox"), 0).toInt() : 0;
     const qint64 offset = check.location.afterVersion;
     const bool averageFollows = averageBoxFromFile(check.location.version, storedBox).averageFollows;
     DecodedBlock decoded;
     try {
-        decoded = decodeNativeBlock(bytes.data() + offset, bytes.size() - offset, check.location.version,
+        decoded = decodeNativeBlock(file.data() + offset, file.size() - offset, check.location.version,
                                     averageFollows);
     } catch (const std::bad_alloc&) {
         r.reason = QStringLiteral("block too large");
