@@ -1,5 +1,6 @@
 // Which parts of the main window each layout and mode shows, as tables of
 // the layouts, pages and range-button states.
+#include "layout_cases.h"
 #include "layoutrules.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,7 @@ using namespace layoutrules;
 
 TEST(LayoutRules, AutomaticManualAndMaximisedLayouts)
 {
-    const char* RANGE = "RANGE SETTINGS";
-    const char* PROCESS = "PROCESS PARAMETERS";
-    const struct {
-        bool standard, maximized, proficient;
-        bool standardControls;
-        const char* title;
-        bool bottomWidget, bottomFrame, bottomFrame2, rightFrame;
-    } cases[] = {
-        {false, false, false, false, PROCESS, true, false, true, true},  // manual, plain controls
-        {false, false, true, false, PROCESS, true, true, false, true},   // manual, proficient controls
-        {false, true, false, false, PROCESS, false, false, false, false}, // maximised graph
-        {false, true, true, false, PROCESS, false, false, false, false},
-        {true, false, false, true, RANGE, false, false, false, true},    // automatic
-        {true, false, true, true, RANGE, false, false, false, true},
-        {true, true, false, true, RANGE, false, false, false, false},
-        {true, true, true, true, RANGE, false, false, false, false},
-    };
-    for (const auto& c : cases) {
+    for (const LayoutCase& c : kLayoutCases) {
         SCOPED_TRACE(testing::Message() << "S " << c.standard << " M " << c.maximized << " P " << c.proficient);
         const LayoutView v = layoutView(c.standard, c.maximized, c.proficient);
         EXPECT_EQ(v.standardControlsWidget, c.standardControls);

@@ -1,6 +1,7 @@
 // The layouts and hidden modes applied to the real main window: which
 // frames, pages and range buttons are on screen, and what the controller is
 // told when the plain controls force a choice.
+#include "layout_cases.h"
 #include "mainwin_under_test.h"
 
 #include <QAbstractButton>
@@ -67,25 +68,8 @@ protected:
 
 TEST_F(MainWinLayoutTest, EveryCombinationOfLayoutMaximisedGraphAndControls)
 {
-    const char* RANGE = "RANGE SETTINGS";
-    const char* PROCESS = "PROCESS PARAMETERS";
-    const struct {
-        bool standard, maximized, proficient;
-        bool standardControls;
-        const char* title;
-        bool bottomWidget, bottomFrame, bottomFrame2, rightFrame;
-    } cases[] = {
-        {true, false, false, true, RANGE, false, false, false, true},   // automatic
-        {true, false, true, true, RANGE, false, false, false, true},    // automatic, proficient
-        {false, false, false, false, PROCESS, true, false, true, true}, // manual, plain controls
-        {false, false, true, false, PROCESS, true, true, false, true},  // manual, proficient controls
-        {true, true, false, true, RANGE, false, false, false, false},   // maximised graph
-        {true, true, true, true, RANGE, false, false, false, false},
-        {false, true, false, false, PROCESS, false, false, false, false},
-        {false, true, true, false, PROCESS, false, false, false, false},
-    };
     // One window through all of them, so each state is reached from another.
-    for (const auto& c : cases) {
+    for (const LayoutCase& c : kLayoutCases) {
         SCOPED_TRACE(testing::Message() << "S " << c.standard << " M " << c.maximized << " P " << c.proficient);
         window->setProficient(c.proficient);
         // The actions' toggles run the slot.
