@@ -78,7 +78,7 @@ MainWin::MainWin(QWidget* parent) : QMainWindow(parent, Qt::WindowFlags())
     setupConsole();
 
     // One validator for both fields: it also keeps the text in force.
-    auto* fluxConstantValidator = new FluxConstantValidator(this);
+    fluxConstantValidator = new FluxConstantValidator(this);
     ui.fluxIonConstant->setValidator(fluxConstantValidator);
     ui.fluxIonConstant_2->setValidator(fluxConstantValidator);
 

@@ -24,6 +24,7 @@
 #include <memory>
 
 class ExportFileDialog;
+class FluxConstantValidator;
 class QAction;
 class QAbstractButton;
 class QCloseEvent;
@@ -110,6 +111,8 @@ protected:
     ExportFileDialog* exportDialog = nullptr;
     SettingsDialog* settingsDialog = nullptr;
     TracePlotter* tracePlotter = nullptr;
+    // Shared by both flux-constant fields; keeps the text in force.
+    FluxConstantValidator* fluxConstantValidator = nullptr;
     RaftonCntrl cntrl;
     // Declared after the controller, so it is destroyed (and its read
     // awaited) before the controller it reads from.

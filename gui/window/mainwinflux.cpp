@@ -10,9 +10,7 @@ void MainWin::setIonFluxDensity(double value) { ui.ionFluxEdit->setText(infotext
 
 void MainWin::setFluxIonConstant()
 {
-    auto* validator = findChild<FluxConstantValidator*>(QString(), Qt::FindDirectChildrenOnly);
-    if (!validator)
-        return;
+    FluxConstantValidator* const validator = fluxConstantValidator;
     QLineEdit* const fields[] = {ui.fluxIonConstant, ui.fluxIonConstant_2};
     const QString text = ui.fluxIonConstant->text();
     if (const std::optional<double> value = validator->constantOf(text)) {
