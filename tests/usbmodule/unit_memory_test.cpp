@@ -1,6 +1,6 @@
 // The simulated unit's I2C memory, bitstream loading and serial ports, driven
 // through the module operations as a controller would.
-#include "../controller/RecordBuilder.h"
+#include "RecordBuilder.h"
 #include "usbmodule_stream_control.h"
 #include "usbmodule_unit_control.h"
 

@@ -4,8 +4,8 @@
 // on an impossible result (a size beyond the input, a value out of range),
 // and the sanitizer builds catch every bad access; a replay that returns
 // has passed them.
-#include "../../fuzz/StreamFuzzTargets.h"
-#include "../support/fuzzcorpus.h"
+#include "StreamFuzzTargets.h"
+#include "fuzzcorpus.h"
 
 #include <gtest/gtest.h>
 
