@@ -7,7 +7,7 @@
 #include "blocksizes.h"
 #include "filebytes.h"
 #include "legacyfile.h"
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 #include "traceplot.h"
 
 #include <QFile>

@@ -16,7 +16,7 @@
 
 #include "RaftonCntrl.h"
 #include "consolelogfollower.h"
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 #include "sweepsettings.h"
 #include "transactionthread.h"
 
@@ -118,6 +118,8 @@ protected:
     // awaited) before the controller it reads from.
     std::unique_ptr<TransactionThread> thread;
     bool scanning = false;
+    // The form built by uic from forms/mainwin.ui; its address goes to the
+    // plot page, which drives the plot actions and the sweep-average box.
     Ui_MainWinClass ui;
     QAction* actionAdvancedMode = nullptr;
     QAction* actionProficientControls = nullptr;

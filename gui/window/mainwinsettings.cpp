@@ -11,8 +11,9 @@
 #include <QSpinBox>
 
 #include "appconstants.h"
+#include "settingspath.h"
 #include "automaticsweep.h"
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 #include "mirrorpairs.h"
 #include "rangebuttons.h"
 #include "RaftonCntrl.h"

@@ -4,6 +4,7 @@
 #include "mainwin.h"
 
 #include "appconstants.h"
+#include "settingspath.h"
 #include "datafilecheck.h"
 #include "defaultsfile.h"
 #include "exportfiledialog.h"

@@ -1,6 +1,6 @@
 #include "mirrorpairs.h"
 
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
