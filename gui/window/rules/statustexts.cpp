@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace statustext {
+namespace statustexts {
 
 namespace {
 
@@ -123,4 +123,4 @@ ProgressView progress(bool scanning, int percent, double acquisitionSeconds, int
             true};
 }
 
-} // namespace statustext
+} // namespace statustexts

@@ -8,7 +8,7 @@
 // The controller calls them a, b and c. On the second hardware variant the
 // controller's channel a is grid 1 and its c is grid 2, so the first and third
 // values, and the channel indexes 0 and 2, change places.
-namespace channels {
+namespace channelorder {
 
 enum WindowChannel { GridTwo = 0, Collector = 1, GridOne = 2 };
 
@@ -36,4 +36,4 @@ std::array<T, 3> toWindowOrder(std::array<T, 3> values, bool secondVariant)
     return toControllerOrder(values, secondVariant);
 }
 
-} // namespace channels
+} // namespace channelorder

@@ -7,7 +7,7 @@
 // The sweep of the three output channels as the window's controls hold it,
 // and the rules that turn it into the controller's scan-voltage arguments.
 // Arrays are in window order: grid 2, collector, grid 1 (channelorder.h).
-namespace sweep {
+namespace sweepsettings {
 
 struct ChannelSweep {
     bool sweeps = false; // the channel's "Sweep Enabled" switch
@@ -50,4 +50,11 @@ ScanVoltageArguments scanVoltageArguments(const SweepSettings& sweep, bool secon
 // collector at -5 V and grid 1 at -60 V.
 SweepSettings fallbackSweep();
 
-} // namespace sweep
+// The plot shows the ion energy: the retarding voltage over the electrode's
+// DC bias. Subtracts `dcBias` from the voltages of one scan's buffer in
+// place. The buffer holds `frames` frames one after the other, each `points`
+// voltages followed by their `points` currents; the currents are left as
+// they are. A null buffer is left alone.
+void subtractDcBias(double* buffer, unsigned frames, unsigned points, double dcBias);
+
+} // namespace sweepsettings

@@ -2,9 +2,12 @@
 
 #include <QString>
 
-// Texts of the main window's two-state buttons, which their slots set from
-// the button's state.
-namespace buttontext {
+// Texts the window writes into its controls and boxes: the two-state
+// buttons, which their slots set from the button's state, the Help and About
+// commands and the flux display.
+namespace windowtexts {
+
+// The two-state buttons.
 
 inline QString connect(bool connected)
 {
@@ -43,4 +46,16 @@ inline QString measureVoltage(bool fromSetVoltages)
     return fromSetVoltages ? QStringLiteral("Measure voltage on GRID 2") : QStringLiteral("Measure voltage on Collector");
 }
 
-} // namespace buttontext
+// The user guide the Help command opens, looked up in the working directory.
+inline const QString GUIDE_FILE = QStringLiteral("Installation and User Guide.pdf");
+inline const QString GUIDE_MISSING = QStringLiteral("Failed to find documentation files.");
+QString guideOpenFailed(const QString& file);
+
+// The About box: the software version, then the controller's description
+// of itself and the unit (empty when the controller gave none).
+QString about(const QString& softwareVersion, const QString& systemDescription);
+
+// The ion flux density in A/m², 3 significant digits in the general format.
+QString fluxDensity(double amperesPerSquareMetre);
+
+} // namespace windowtexts

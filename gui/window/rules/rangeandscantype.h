@@ -1,8 +1,21 @@
 #pragma once
+// The current-range buttons and the scan-type switches, and what choosing a
+// scan type makes of the range buttons.
 
 #include <QString>
 
 #include <optional>
+
+namespace rangeandscantype {
+
+// Label of a current-range button (mRangeButton_0 to mRangeButton_3): the
+// range's full scale in microamperes, general format with up to 6
+// significant digits ("6", "2400").
+QString rangeButtonLabel(double fullScaleAmperes);
+
+// The measuring range the buttons select: the first checked of buttons 0 to
+// 2, else 3.
+unsigned measuringRange(bool button0, bool button1, bool button2);
 
 // What the scan-type switches make of the window's controls. On a unit with
 // the time-resolved range option, current range 3 is the one range usable in
@@ -23,3 +36,5 @@ struct ScanTypeView {
 };
 
 ScanTypeView scanTypeView(bool symmetric, bool timeResolved, bool trmRangeOption);
+
+} // namespace rangeandscantype

@@ -15,7 +15,6 @@
 #include <algorithm>
 
 #include "settingspath.h"
-#include "optionspanelheight.h"
 
 namespace {
 
@@ -168,12 +167,12 @@ void ExportFileDialog::fitPanel(bool shown, int fromHeight)
     const int panel = optionsBox->sizeHint().height() + kPanelGap;
     int newHeight = 0;
     if (shown) {
-        newHeight = optionspanelheight::shown(fromHeight, panel, tallestHeight());
+        newHeight = heightWithPanelShown(fromHeight, panel, tallestHeight());
         panelAdded = newHeight - fromHeight;
         if (newHeight > maximumHeight())
             setMaximumHeight(newHeight);
     } else {
-        newHeight = optionspanelheight::hidden(fromHeight, panel, panelAdded);
+        newHeight = heightWithPanelHidden(fromHeight, panel, panelAdded);
         panelAdded = -1;
         if (newHeight < minimumHeight())
             setMinimumHeight(newHeight);
@@ -193,7 +192,7 @@ void ExportFileDialog::fitScreen()
     // A dialog never sized takes its size and place when it is first shown.
     if (!testAttribute(Qt::WA_Resized))
         return;
-    const int fitting = optionspanelheight::fitted(height(), tallestHeight());
+    const int fitting = heightFitted(height(), tallestHeight());
     if (fitting != height())
         resize(width(), fitting);
     const QRect available = screen()->availableGeometry();
@@ -265,4 +264,19 @@ void ExportFileDialog::readSettings(QString fileName)
     if (!restored && testAttribute(Qt::WA_Resized) && detailsButton->isChecked() != panelWasShown)
         fitPanel(detailsButton->isChecked(), heightBefore);
     fitScreen();
+}
+
+int ExportFileDialog::heightWithPanelShown(int height, int panel, int tallest)
+{
+    return std::max(height, std::min(height + panel, tallest));
+}
+
+int ExportFileDialog::heightWithPanelHidden(int height, int panel, int added)
+{
+    return height - (added >= 0 ? added : panel);
+}
+
+int ExportFileDialog::heightFitted(int height, int tallest)
+{
+    return std::min(height, tallest);
 }

@@ -2,9 +2,20 @@
 
 #include <QDialog>
 #include <QString>
+#include <QValidator>
 
 #include "autosavepreferences.h"
 #include "ui_settingsdialog.h"
+
+// The prefix field takes only what isAutoSavePrefixAllowed allows, so a typed
+// or pasted separator never reaches the autosave name.
+class AutoSavePrefixValidator : public QValidator {
+    Q_OBJECT
+
+public:
+    explicit AutoSavePrefixValidator(QObject* parent = nullptr);
+    State validate(QString& input, int& pos) const override;
+};
 
 // The preferences: autosave of every scan, clearing the plot before a run
 // and how the controller keeps its log. Readers call the accessors whenever

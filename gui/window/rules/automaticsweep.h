@@ -7,7 +7,7 @@
 // grid 2 sweep over the range with a few extra points below and above it,
 // which the plot then leaves out. All voltages in volts, energies in eV
 // (singly charged ions: 1 eV per volt).
-namespace sweep {
+namespace automaticsweep {
 
 struct AutomaticSweepInput {
     double dcBias = 0.0;             // dcBiasSpin
@@ -27,7 +27,7 @@ struct AutomaticSweep {
     int pointsAbove = 0;
     // Grid 2 sweeps; the collector and grid 1 sit at the collector's voltage,
     // DC bias - 60 V within the collector box's limits.
-    SweepSettings settings;
+    sweepsettings::SweepSettings settings;
 };
 
 AutomaticSweep automaticSweep(const AutomaticSweepInput& in);
@@ -36,4 +36,4 @@ AutomaticSweep automaticSweep(const AutomaticSweepInput& in);
 // above the DC bias; 0 when the bias lies above it.
 double maxIonEnergyRange(double gridTwoStartMaximum, double dcBias);
 
-} // namespace sweep
+} // namespace automaticsweep

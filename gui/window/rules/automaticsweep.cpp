@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace sweep {
+namespace automaticsweep {
 
 namespace {
 
@@ -45,4 +45,4 @@ double maxIonEnergyRange(double gridTwoStartMaximum, double dcBias)
     return dcBias > gridTwoStartMaximum ? 0.0 : gridTwoStartMaximum - dcBias;
 }
 
-} // namespace sweep
+} // namespace automaticsweep

@@ -5,13 +5,20 @@
 #include <QSettings>
 
 #include "settingspath.h"
-#include "autosaveprefixvalidator.h"
+#include "autosaveprefix.h"
 
 namespace {
 
 const char* const kGroup = "Preferences";
 
 } // namespace
+
+AutoSavePrefixValidator::AutoSavePrefixValidator(QObject* parent) : QValidator(parent) {}
+
+QValidator::State AutoSavePrefixValidator::validate(QString& input, int&) const
+{
+    return isAutoSavePrefixAllowed(input) ? Acceptable : Invalid;
+}
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
 {

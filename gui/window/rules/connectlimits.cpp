@@ -10,7 +10,7 @@ std::array<Limits, 3> channelLimits(const double vRange[3][2], bool secondVarian
 {
     std::array<Limits, 3> out;
     for (int k = 0; k < 3; ++k) {
-        const double* pair = vRange[channels::controllerChannel(k, secondVariant)];
+        const double* pair = vRange[channelorder::controllerChannel(k, secondVariant)];
         out[k] = {std::min(pair[0], pair[1]), std::max(pair[0], pair[1])};
     }
     return out;

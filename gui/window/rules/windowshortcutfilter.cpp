@@ -1,7 +1,5 @@
 #include "windowshortcutfilter.h"
 
-#include "shortcutkeys.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -45,8 +43,8 @@ bool WindowShortcutFilter::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::ShortcutOverride || !watched->isWidgetType())
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const int pressed = shortcutkeys::keyCombination(key->key(), key->modifiers());
-    if (!shortcutkeys::anyStartsWith(liveShortcuts(static_cast<QWidget*>(watched)), pressed))
+    const int pressed = keyCombination(key->key(), key->modifiers());
+    if (!anyStartsWith(liveShortcuts(static_cast<QWidget*>(watched)), pressed))
         return false;
     // Left unanswered, the key goes to the shortcuts; without a match it
     // still reaches the widget as an ordinary key press.
@@ -66,4 +64,24 @@ QList<QKeySequence> WindowShortcutFilter::liveShortcuts(const QWidget* focus) co
         if (shortcut->isEnabled() && reaches(shortcut->context(), shortcut->parentWidget(), focus))
             live += shortcut->key();
     return live;
+}
+
+int WindowShortcutFilter::keyCombination(int key, Qt::KeyboardModifiers modifiers)
+{
+    const Qt::KeyboardModifiers named =
+        modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    return key | int(named);
+}
+
+bool WindowShortcutFilter::startsWith(const QKeySequence& sequence, int combination)
+{
+    return !sequence.isEmpty() && sequence[0] == combination;
+}
+
+bool WindowShortcutFilter::anyStartsWith(const QList<QKeySequence>& sequences, int combination)
+{
+    for (const QKeySequence& sequence : sequences)
+        if (startsWith(sequence, combination))
+            return true;
+    return false;
 }

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
-// How the console page follows the controller's log file. The controller
-// appends a line at a time and may start a new file; the console shows the
-// file as it is on disk, reading only what is new.
+// The controller's log file as the window meets it. The console page follows
+// it: the controller appends a line at a time and may start a new file; the
+// console shows the file as it is on disk, reading only what is new. The
+// program's own failures that have no message box (the settings file written
+// at the window's close) are appended to it.
 namespace consolelog {
 
 // Shown in place of the log while the file cannot be opened (no log is
@@ -31,4 +33,12 @@ bool continuesShownLog(const QByteArray& read, const QByteArray& tail);
 // The log's 8-bit text, up to its first zero byte.
 QString text(const QByteArray& bytes);
 
+// One line of the program's own in the log's line form, appended to the
+// controller's log file `logFileName` (empty when the controller keeps none)
+// and echoed to standard error like every log line. `text` is one line
+// without its line break.
+void logProgramError(const QString& logFileName, const char* sourceFile, int line, const QString& text);
+
 } // namespace consolelog
+
+#define VELTOR_LOG_ERROR(logFileName, text) consolelog::logProgramError((logFileName), __FILE__, __LINE__, (text))

@@ -3,6 +3,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QObject>
+#include <Qt>
 
 class QWidget;
 
@@ -22,6 +23,18 @@ public:
     // of `window` and of its child widgets, until it is destroyed.
     explicit WindowShortcutFilter(QWidget* window);
     ~WindowShortcutFilter() override;
+
+    // Which pressed key starts which shortcut. A key press arrives as a key
+    // and its modifiers; a shortcut is a sequence of up to four such
+    // combinations (the hidden chord has two).
+    //
+    // The key with the modifiers a shortcut can name; the keypad flag only
+    // says where on the keyboard the key sits.
+    static int keyCombination(int key, Qt::KeyboardModifiers modifiers);
+    // True when `sequence` begins with `combination`: pressing it either
+    // fires the shortcut or starts its chord.
+    static bool startsWith(const QKeySequence& sequence, int combination);
+    static bool anyStartsWith(const QList<QKeySequence>& sequences, int combination);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

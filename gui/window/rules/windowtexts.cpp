@@ -1,6 +1,6 @@
-#include "infotexts.h"
+#include "windowtexts.h"
 
-namespace infotext {
+namespace windowtexts {
 
 QString guideOpenFailed(const QString& file) { return QStringLiteral("Failed to open %1").arg(file); }
 
@@ -15,4 +15,4 @@ QString fluxDensity(double amperesPerSquareMetre)
     return QStringLiteral("%1[A/m2]").arg(amperesPerSquareMetre, 0, 'g', 3);
 }
 
-} // namespace infotext
+} // namespace windowtexts

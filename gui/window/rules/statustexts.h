@@ -4,7 +4,7 @@
 
 // Texts of the main window's status bar, from the controller's scan
 // resources and progress. Numbers are written in the C locale.
-namespace statustext {
+namespace statustexts {
 
 // Texts the labels show before their first update.
 inline const QString IDLE = QStringLiteral("Idle");
@@ -52,4 +52,4 @@ struct ProgressView {
 ProgressView progress(bool scanning, int percent, double acquisitionSeconds, int elapsedSeconds, int scanCount,
                       int runCount);
 
-} // namespace statustext
+} // namespace statustexts

@@ -23,7 +23,7 @@ class QObject;
 class QSettings;
 class Ui_MainWinClass;
 
-namespace mainwinsettings {
+namespace settingsgroups {
 
 // The settings file carries the window's own description and no header; a
 // data file carries the header and only the keys marked fromDataFile.
@@ -118,4 +118,4 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
 // without signals: the "_2" spin boxes, traceAvgBox_2 and fluxIonConstant_2.
 void copyMirrors(Ui_MainWinClass& ui);
 
-} // namespace mainwinsettings
+} // namespace settingsgroups

@@ -1,17 +1,19 @@
 #include "sweepsettings.h"
 
-#include "buttontexts.h"
+#include <cstddef>
+
+#include "windowtexts.h"
 #include "channelorder.h"
 
-namespace sweep {
+namespace sweepsettings {
 
 std::array<ChannelSwitchView, 3> sweepSwitchView(bool gridTwo, bool collector, bool gridOne)
 {
     std::array<ChannelSwitchView, 3> view;
     const bool gridTwoSweeps = gridTwo || !(collector || gridOne);
-    view[0] = {gridTwoSweeps, buttontext::sweepSwitch(gridTwoSweeps), gridTwoSweeps, gridTwoSweeps};
-    view[1] = {collector, buttontext::sweepSwitch(collector), collector, collector && !gridTwoSweeps};
-    view[2] = {gridOne, buttontext::sweepSwitch(gridOne), gridOne, gridOne && !gridTwoSweeps && !collector};
+    view[0] = {gridTwoSweeps, windowtexts::sweepSwitch(gridTwoSweeps), gridTwoSweeps, gridTwoSweeps};
+    view[1] = {collector, windowtexts::sweepSwitch(collector), collector, collector && !gridTwoSweeps};
+    view[2] = {gridOne, windowtexts::sweepSwitch(gridOne), gridOne, gridOne && !gridTwoSweeps && !collector};
     return view;
 }
 
@@ -30,8 +32,8 @@ ScanVoltageArguments scanVoltageArguments(const SweepSettings& sweep, bool secon
         start[k] = sweep[k].start;
         end[k] = sweep[k].sweeps ? sweep[k].end : sweep[k].start;
     }
-    start = channels::toControllerOrder(start, secondVariant);
-    end = channels::toControllerOrder(end, secondVariant);
+    start = channelorder::toControllerOrder(start, secondVariant);
+    end = channelorder::toControllerOrder(end, secondVariant);
 
     ScanVoltageArguments args;
     for (int k = 0; k < 3; ++k) {
@@ -40,7 +42,7 @@ ScanVoltageArguments scanVoltageArguments(const SweepSettings& sweep, bool secon
     }
     const int lead = leadChannel(sweep);
     if (lead >= 0) {
-        args.leadCh = channels::controllerChannel(lead, secondVariant);
+        args.leadCh = channelorder::controllerChannel(lead, secondVariant);
         args.step = sweep[lead].step;
     }
     return args;
@@ -51,4 +53,15 @@ SweepSettings fallbackSweep()
     return {{{true, 0.0, 30.0, 1.0}, {false, -5.0, -5.0, 1.0}, {false, -60.0, -60.0, 1.0}}};
 }
 
-} // namespace sweep
+void subtractDcBias(double* buffer, unsigned frames, unsigned points, double dcBias)
+{
+    if (!buffer)
+        return;
+    for (unsigned f = 0; f < frames; ++f) {
+        double* volts = buffer + std::size_t(f) * 2 * points;
+        for (unsigned j = 0; j < points; ++j)
+            volts[j] -= dcBias;
+    }
+}
+
+} // namespace sweepsettings
