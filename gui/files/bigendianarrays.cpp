@@ -2,7 +2,7 @@
 
 #include <QtEndian>
 
-namespace bigendian {
+namespace bigendianarrays {
 
 // Plain loops over 64-bit words: the compiler turns the byte swap into
 // vector shuffles, which a per-value stream operator never gets.
@@ -26,4 +26,4 @@ void loadDoubles(double* dst, const char* src, std::size_t n)
     }
 }
 
-} // namespace bigendian
+} // namespace bigendianarrays

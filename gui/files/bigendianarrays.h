@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace bigendian {
+namespace bigendianarrays {
 
 inline quint32 loadU32(const char* p)
 {
@@ -55,4 +55,4 @@ inline void storeDouble(char* p, double v)
 void storeDoubles(char* dst, const double* src, std::size_t n);
 void loadDoubles(double* dst, const char* src, std::size_t n);
 
-} // namespace bigendian
+} // namespace bigendianarrays

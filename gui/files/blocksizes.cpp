@@ -14,9 +14,9 @@ constexpr quint32 maxTraces = 32;
 BlockSizes readBlockSizes(const char* p)
 {
     BlockSizes s;
-    s.y = bigendian::loadU32(p);
-    s.x = bigendian::loadU32(p + 4);
-    s.n = bigendian::loadU32(p + 8);
+    s.y = bigendianarrays::loadU32(p);
+    s.x = bigendianarrays::loadU32(p + 4);
+    s.n = bigendianarrays::loadU32(p + 8);
     return s;
 }
 
@@ -46,7 +46,7 @@ const char* readTraces(const char* p, const BlockSizes& sizes, std::vector<std::
     traces.resize(sizes.n);
     for (auto& trace : traces) {
         trace.resize(size);
-        bigendian::loadDoubles(trace.data(), p, size);
+        bigendianarrays::loadDoubles(trace.data(), p, size);
         p += size * sizeof(double);
     }
     return p;

@@ -21,7 +21,7 @@ DataFileLocation located(const char* data, qint64 size, qint64 at, bool allBinar
     loc.allBinary = allBinary;
     loc.iniEnd = allBinary ? 0 : at - DATA_SEQUENCE_SIZE;
     loc.afterVersion = at + 4;
-    loc.version = size - at >= 4 ? bigendian::loadU32(data + at) : 0;
+    loc.version = size - at >= 4 ? bigendianarrays::loadU32(data + at) : 0;
     if (loc.version < OLDEST_DATA_VERSION)
         loc.status = DataSearchStatus::VersionTooOld;
     else if (loc.version > NEWEST_DATA_VERSION)

@@ -35,7 +35,7 @@ DataBlockError readString(Cursor& in, QString& text)
 {
     if (!in.has(4))
         return DataBlockError::Truncated;
-    const quint32 bytes = bigendian::loadU32(in.take(4));
+    const quint32 bytes = bigendianarrays::loadU32(in.take(4));
     if (bytes == nullString) {
         text = QString();
         return DataBlockError::None;
@@ -47,7 +47,7 @@ DataBlockError readString(Cursor& in, QString& text)
     const char* p = in.take(bytes);
     std::vector<char16_t> units(bytes / 2);
     for (quint32 i = 0; i < bytes / 2; ++i)
-        units[i] = bigendian::loadU16(p + 2 * i);
+        units[i] = bigendianarrays::loadU16(p + 2 * i);
     text = units.empty() ? QString("") : QString::fromUtf16(units.data(), int(units.size()));
     return DataBlockError::None;
 }
@@ -63,11 +63,11 @@ DecodedBlock decodeLegacyFile(const char* data, qint64 size)
         return result;
     };
     Cursor in(data, data ? size : 0);
-    if (!in.has(4) || bigendian::loadU32(in.take(4)) != DATA_MAGIC)
+    if (!in.has(4) || bigendianarrays::loadU32(in.take(4)) != DATA_MAGIC)
         return refuse(DataBlockError::BadMagic);
     if (!in.has(4))
         return refuse(DataBlockError::Truncated);
-    const quint32 version = bigendian::loadU32(in.take(4));
+    const quint32 version = bigendianarrays::loadU32(in.take(4));
     if (version < 10)
         return refuse(DataBlockError::VersionTooOld);
     if (version > 11)
@@ -84,7 +84,7 @@ DecodedBlock decodeLegacyFile(const char* data, qint64 size)
     if (version == 10) {
         if (!in.has(2))
             return refuse(DataBlockError::Truncated);
-        b.legacy.averageCode = bigendian::loadU16(in.take(2));
+        b.legacy.averageCode = bigendianarrays::loadU16(in.take(2));
     } else {
         const DataBlockError e = readString(in, b.legacy.averageText);
         if (e != DataBlockError::None)
@@ -96,9 +96,9 @@ DecodedBlock decodeLegacyFile(const char* data, qint64 size)
     if (!in.has(28))
         return refuse(DataBlockError::Truncated);
     const char* fields = in.take(28);
-    b.frame = bigendian::loadU32(fields);
-    b.timeRes = bigendian::loadDouble(fields + 4);
-    b.acqStart = bigendian::loadU32(fields + 12);
+    b.frame = bigendianarrays::loadU32(fields);
+    b.timeRes = bigendianarrays::loadDouble(fields + 4);
+    b.acqStart = bigendianarrays::loadU32(fields + 12);
     const BlockSizes sizes = readBlockSizes(fields + 16);
     const quint32 countBytes = sumFollows ? 4 : 0;
     const DataBlockError sizeError = checkBlockSizes(sizes, sumFollows, in.left(), countBytes);
@@ -111,11 +111,11 @@ DecodedBlock decodeLegacyFile(const char* data, qint64 size)
     const char* p = in.take(quint64(sizes.n) * traceBytes);
     readTraces(p, sizes, b.traces);
     if (sumFollows) {
-        b.avgCount = bigendian::loadU32(in.take(4));
+        b.avgCount = bigendianarrays::loadU32(in.take(4));
         b.hasAverage = true;
         b.averageIsSum = true;
         b.average.resize(sizes.traceSize());
-        bigendian::loadDoubles(b.average.data(), in.take(traceBytes), b.average.size());
+        bigendianarrays::loadDoubles(b.average.data(), in.take(traceBytes), b.average.size());
     }
     return result;
 }

@@ -46,14 +46,14 @@ void writeHead(char* p, const StoreView& v, quint32 frame, double timeRes, quint
 {
     std::memcpy(p, DATA_SEPARATOR, DATA_SEPARATOR_SIZE);
     p += DATA_SEPARATOR_SIZE;
-    bigendian::storeU32(p, DATA_MAGIC);
-    bigendian::storeU32(p + 4, NATIVE_VERSION);
-    bigendian::storeU32(p + 8, frame);
-    bigendian::storeDouble(p + 12, timeRes);
-    bigendian::storeU32(p + 20, acqStart);
-    bigendian::storeU32(p + 24, v.y);
-    bigendian::storeU32(p + 28, v.x);
-    bigendian::storeU32(p + 32, v.n);
+    bigendianarrays::storeU32(p, DATA_MAGIC);
+    bigendianarrays::storeU32(p + 4, NATIVE_VERSION);
+    bigendianarrays::storeU32(p + 8, frame);
+    bigendianarrays::storeDouble(p + 12, timeRes);
+    bigendianarrays::storeU32(p + 20, acqStart);
+    bigendianarrays::storeU32(p + 24, v.y);
+    bigendianarrays::storeU32(p + 28, v.x);
+    bigendianarrays::storeU32(p + 32, v.n);
 }
 
 } // namespace
@@ -76,11 +76,11 @@ QByteArray encodeNativeBlock(const TraceStore& store, quint32 frame, double time
     p += headSize;
     const quint64 traceBytes = v.traceSize * sizeof(double);
     for (quint32 s = 0; s < v.n; ++s, p += traceBytes)
-        bigendian::storeDoubles(p, store.traces(s), v.traceSize);
-    bigendian::storeU32(p, v.count);
+        bigendianarrays::storeDoubles(p, store.traces(s), v.traceSize);
+    bigendianarrays::storeU32(p, v.count);
     p += NATIVE_COUNT_SIZE;
     if (v.average)
-        bigendian::storeDoubles(p, v.average, v.traceSize);
+        bigendianarrays::storeDoubles(p, v.average, v.traceSize);
     else
         std::memset(p, 0, traceBytes);
     return out;
@@ -101,7 +101,7 @@ bool writeNativeBlock(QIODevice& sink, const TraceStore& store, quint32 frame, d
         for (quint64 at = 0; at < v.traceSize; at += chunkValues) {
             const quint64 n = std::min(chunkValues, v.traceSize - at);
             if (values)
-                bigendian::storeDoubles(chunk.data(), values + at, n);
+                bigendianarrays::storeDoubles(chunk.data(), values + at, n);
             else
                 std::memset(chunk.data(), 0, n * sizeof(double));
             if (!put(chunk.constData(), qint64(n * sizeof(double))))
@@ -117,7 +117,7 @@ bool writeNativeBlock(QIODevice& sink, const TraceStore& store, quint32 frame, d
         if (!putDoubles(store.traces(s)))
             return false;
     char count[NATIVE_COUNT_SIZE];
-    bigendian::storeU32(count, v.count);
+    bigendianarrays::storeU32(count, v.count);
     if (!put(count, NATIVE_COUNT_SIZE))
         return false;
     return putDoubles(v.average);
@@ -146,19 +146,19 @@ DecodedBlock decodeNativeBlock(const char* data, qint64 size, quint32 version, b
 
     DataBlock& b = result.block;
     b.version = version;
-    b.frame = bigendian::loadU32(data);
-    b.timeRes = bigendian::loadDouble(data + 4);
-    b.acqStart = bigendian::loadU32(data + 12);
+    b.frame = bigendianarrays::loadU32(data);
+    b.timeRes = bigendianarrays::loadDouble(data + 4);
+    b.acqStart = bigendianarrays::loadU32(data + 12);
     b.yLength = sizes.y;
     b.xLength = sizes.x;
     const char* p = data + NATIVE_FIELDS_SIZE;
     p = readTraces(p, sizes, b.traces);
-    b.avgCount = bigendian::loadU32(p);
+    b.avgCount = bigendianarrays::loadU32(p);
     p += NATIVE_COUNT_SIZE;
     if (withAverage) {
         b.hasAverage = true;
         b.average.resize(sizes.traceSize());
-        bigendian::loadDoubles(b.average.data(), p, b.average.size());
+        bigendianarrays::loadDoubles(b.average.data(), p, b.average.size());
     }
     return result;
 }

@@ -7,7 +7,7 @@
 #include "graphdialogvalues.h"
 #include "settingspath.h"
 
-using namespace graphdialog;
+using namespace graphdialogvalues;
 
 namespace {
 

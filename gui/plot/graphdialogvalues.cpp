@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
-namespace graphdialog {
+namespace graphdialogvalues {
 
 double scaleFromText(const QString& text)
 {
@@ -59,4 +59,4 @@ int derMethodFromIndex(int stored)
     return (stored >= 0 && stored <= 3) ? stored : 4;
 }
 
-} // namespace graphdialog
+} // namespace graphdialogvalues

@@ -5,7 +5,7 @@
 
 // Conversions between the graph dialog's widgets and the values it hands
 // on, kept free of widgets so they can be checked alone.
-namespace graphdialog {
+namespace graphdialogvalues {
 
 // Scale limits are typed and stored in the C locale whatever the system
 // locale: "1.5", never "1,5". Text that is no finite number gives 0.
@@ -25,4 +25,4 @@ Qt::PenJoinStyle joinStyleFromIndex(int index);
 // "derMethod": 0 to 3 select methods 1 to 4, anything else method 5.
 int derMethodFromIndex(int stored);
 
-} // namespace graphdialog
+} // namespace graphdialogvalues

@@ -5,7 +5,7 @@
 
 #include "appconstants.h"
 #include "frametimetext.h"
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 #include "traceplot.h"
 #include "tracezoomer.h"
 
@@ -27,8 +27,8 @@ const char* const kNewSession = "New Session";
 
 } // namespace
 
-TracePlotter::TracePlotter(QWidget* parent, Ui_MainWinClass* ui, SettingsDialog* settingsDialog)
-    : QWidget(parent), settingsDialog(settingsDialog)
+TracePlotter::TracePlotter(QWidget* parent, Ui_MainWinClass* ui, const AutoSavePreferences* autoSavePreferences)
+    : QWidget(parent), autoSavePreferences(autoSavePreferences)
 {
     buildView();
 

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "autosavepreferences.h"
 #include "datablock.h"
 #include "nativefilewriter.h"
 
@@ -29,7 +30,6 @@ class QSettings;
 class QShortcut;
 class QwtPlotPanner;
 class QwtPlotPicker;
-class SettingsDialog;
 class TracePlot;
 class TraceZoomer;
 class Ui_MainWinClass;
@@ -41,7 +41,7 @@ class TracePlotter : public QWidget
     Q_OBJECT
 
 public:
-    TracePlotter(QWidget* parent, Ui_MainWinClass* ui, SettingsDialog* settingsDialog);
+    TracePlotter(QWidget* parent, Ui_MainWinClass* ui, const AutoSavePreferences* autoSavePreferences);
     ~TracePlotter() override;
 
     // Takes one acquisition buffer (copied before returning) with its time
@@ -179,7 +179,7 @@ private:
     QString printFileName(const QString& caption, const QString& filter, const QString& suffix);
 
     TracePlot* plot = nullptr;
-    SettingsDialog* settingsDialog = nullptr;
+    const AutoSavePreferences* autoSavePreferences = nullptr;
     TraceZoomer* zoomerBottomLeft = nullptr;
     TraceZoomer* zoomerTopRight = nullptr;
     QwtPlotPicker* picker = nullptr;

@@ -4,7 +4,6 @@
 
 #include "autosavename.h"
 #include "autosaveprefix.h"
-#include "settingsdialog.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -12,13 +11,13 @@
 
 bool TracePlotter::autoSaveData()
 {
-    if (!settingsDialog->autoSave())
+    if (!autoSavePreferences->autoSave())
         return true;
     // An empty directory would put "/<prefix>..." at the file-system root.
-    QString dir = settingsDialog->autoSaveDir();
+    QString dir = autoSavePreferences->autoSaveDir();
     if (dir.isEmpty())
         dir = defaultAutoSaveDir();
-    const QString prefix = settingsDialog->autoSaveFilePrefix();
+    const QString prefix = autoSavePreferences->autoSaveFilePrefix();
     if (!isAutoSavePrefixAllowed(prefix)) {
         report(QStringLiteral("Failed to autosave data\nError code: Cannot use '%1' as autosave file prefix\n")
                    .arg(prefix));

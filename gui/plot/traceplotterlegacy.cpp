@@ -7,7 +7,7 @@
 #include "blocksizes.h"
 #include "filebytes.h"
 #include "legacyfile.h"
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 #include "traceplot.h"
 
 #include <QFile>
@@ -24,12 +24,12 @@ BlockSizes announcedSizes(const char* data, qint64 size)
 {
     // magic, version, three flag bytes, then the average setting.
     quint64 at = 11;
-    if (size >= 8 && bigendian::loadU32(data + 4) == 10) {
+    if (size >= 8 && bigendianarrays::loadU32(data + 4) == 10) {
         at += 2;
     } else {
         if (quint64(size) < at + 4)
             return {};
-        const quint32 bytes = bigendian::loadU32(data + at);
+        const quint32 bytes = bigendianarrays::loadU32(data + at);
         at += 4 + (bytes == 0xFFFFFFFF ? 0 : quint64(bytes));
     }
     // frame, timeRes, acqStart, then y, x, N.

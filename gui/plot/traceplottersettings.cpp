@@ -4,7 +4,7 @@
 #include "traceplotter.h"
 
 #include "settingspath.h"
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 #include "nativeblock.h"
 #include "traceplot.h"
 

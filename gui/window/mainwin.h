@@ -5,7 +5,7 @@
 // spread over files by family: construction and wiring (mainwin.cpp), the
 // scan loop (mainwinscan.cpp), the controller settings (mainwincontroller.cpp),
 // connecting (mainwinconnect.cpp), the status bar (mainwinstatus.cpp), the
-// settings store (mainwinsettingsslots.cpp), data sets and the close
+// settings store (mainwinsettings.cpp), data sets and the close
 // (mainwinfiles.cpp), the export command (mainwinexport.cpp), layouts and
 // modes (mainwinlayout.cpp), help and about (mainwinhelp.cpp), the console
 // page (mainwinconsole.cpp) and the flux display (mainwinflux.cpp).
@@ -16,7 +16,7 @@
 
 #include "RaftonCntrl.h"
 #include "consolelogfollower.h"
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 #include "sweepsettings.h"
 #include "transactionthread.h"
 
@@ -118,6 +118,8 @@ protected:
     // awaited) before the controller it reads from.
     std::unique_ptr<TransactionThread> thread;
     bool scanning = false;
+    // The form built by uic from forms/mainwin.ui; its address goes to the
+    // plot page, which drives the plot actions and the sweep-average box.
     Ui_MainWinClass ui;
     QAction* actionAdvancedMode = nullptr;
     QAction* actionProficientControls = nullptr;
@@ -204,10 +206,10 @@ private:
     void leaveBusy();
 
     // controller settings
-    sweep::SweepSettings sweepFromWidgets() const;
+    sweepsettings::SweepSettings sweepFromWidgets() const;
     // The sweep into the sweep boxes, switches and their mirrors without
     // running their connections.
-    void writeSweepWidgets(const sweep::SweepSettings& settings);
+    void writeSweepWidgets(const sweepsettings::SweepSettings& settings);
     void applySweepSwitchView();
     void sendSweep();
     // Every controller setting of the window, in the order of a connect; a

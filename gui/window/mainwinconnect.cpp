@@ -1,9 +1,9 @@
 // Connecting the unit, adapting the window to it, and disconnecting.
 #include "mainwin.h"
 
-#include "buttontexts.h"
+#include "windowtexts.h"
 #include "connectlimits.h"
-#include "rangebuttons.h"
+#include "rangeandscantype.h"
 #include "statustexts.h"
 
 #include <QCoreApplication>
@@ -20,7 +20,7 @@ void MainWin::connectRafton(bool on)
         if (result != 1) {
             showCritical(errorText("Failed to connect to Rafton", result));
             uncheckSilently(ui.connectButton, &MainWin::connectRafton);
-            connectionLabel->setText(statustext::NOT_CONNECTED);
+            connectionLabel->setText(statustexts::NOT_CONNECTED);
             connectionEnd();
             return;
         }
@@ -39,9 +39,9 @@ void MainWin::connectRafton(bool on)
         actionProficientControls->toggle();
         setProficientControls();
 
-        ui.connectButton->setText(buttontext::connect(true));
+        ui.connectButton->setText(windowtexts::connect(true));
         ui.actionConnect_VCU->setText(ui.connectButton->text());
-        connectionLabel->setText(statustext::CONNECTED);
+        connectionLabel->setText(statustexts::CONNECTED);
         scanCount = 0;
         ui.runScanButton->setEnabled(true);
         ui.actionScan->setEnabled(true);
@@ -58,9 +58,9 @@ void MainWin::connectRafton(bool on)
     const int result = cntrl.disconnect();
     if (result != 1)
         showCritical(errorText("Failed to disconnect Rafton", result));
-    ui.connectButton->setText(buttontext::connect(false));
+    ui.connectButton->setText(windowtexts::connect(false));
     ui.actionConnect_VCU->setText(ui.connectButton->text());
-    connectionLabel->setText(statustext::NOT_CONNECTED);
+    connectionLabel->setText(statustexts::NOT_CONNECTED);
     connectionEnd();
 }
 
@@ -78,7 +78,7 @@ void MainWin::applyConnectLimits()
     QAbstractButton* const rangeButtons[4] = {ui.mRangeButton_0, ui.mRangeButton_1, ui.mRangeButton_2,
                                               ui.mRangeButton_3};
     for (int r = 0; r < 4; ++r)
-        rangeButtons[r]->setText(rangebuttons::label(cntrl.iRange[r]));
+        rangeButtons[r]->setText(rangeandscantype::rangeButtonLabel(cntrl.iRange[r]));
 
     // A record may hold channel 0's limits high first; unsorted they would
     // lock the box at one value.
@@ -121,6 +121,6 @@ void MainWin::showProgressText(const QString& text)
 void MainWin::connectionEnd()
 {
     updateStatusBar();
-    stateLabel->setText(statustext::IDLE);
+    stateLabel->setText(statustexts::IDLE);
     statusBar()->clearMessage();
 }

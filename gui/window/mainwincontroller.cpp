@@ -3,11 +3,10 @@
 #include "mainwin.h"
 
 #include "automaticsweep.h"
-#include "buttontexts.h"
+#include "windowtexts.h"
 #include "channelorder.h"
 #include "mirrorpairs.h"
-#include "rangebuttons.h"
-#include "scantypeview.h"
+#include "rangeandscantype.h"
 #include "traceplotter.h"
 
 #include <QSignalBlocker>
@@ -29,7 +28,7 @@ void MainWin::setScanVoltages()
 
 void MainWin::applySweepSwitchView()
 {
-    const auto view = sweep::sweepSwitchView(ui.vaSweepEnButton->isChecked(), ui.vbSweepEnButton->isChecked(),
+    const auto view = sweepsettings::sweepSwitchView(ui.vaSweepEnButton->isChecked(), ui.vbSweepEnButton->isChecked(),
                                              ui.vcSweepEnButton->isChecked());
     QAbstractButton* const switches[3] = {ui.vaSweepEnButton, ui.vbSweepEnButton, ui.vcSweepEnButton};
     QDoubleSpinBox* const ends[3] = {ui.vaEndSpin, ui.vbEndSpin, ui.vcEndSpin};
@@ -47,16 +46,16 @@ void MainWin::applySweepSwitchView()
     }
 }
 
-sweep::SweepSettings MainWin::sweepFromWidgets() const
+sweepsettings::SweepSettings MainWin::sweepFromWidgets() const
 {
-    sweep::SweepSettings s;
+    sweepsettings::SweepSettings s;
     s[0] = {ui.vaSweepEnButton->isChecked(), ui.vaStartSpin->value(), ui.vaEndSpin->value(), ui.vaStepSpin->value()};
     s[1] = {ui.vbSweepEnButton->isChecked(), ui.vbStartSpin->value(), ui.vbEndSpin->value(), ui.vbStepSpin->value()};
     s[2] = {ui.vcSweepEnButton->isChecked(), ui.vcStartSpin->value(), ui.vcEndSpin->value(), ui.vcStepSpin->value()};
     return s;
 }
 
-void MainWin::writeSweepWidgets(const sweep::SweepSettings& settings)
+void MainWin::writeSweepWidgets(const sweepsettings::SweepSettings& settings)
 {
     QAbstractButton* const switches[3] = {ui.vaSweepEnButton, ui.vbSweepEnButton, ui.vcSweepEnButton};
     QDoubleSpinBox* const starts[3] = {ui.vaStartSpin, ui.vbStartSpin, ui.vcStartSpin};
@@ -76,21 +75,21 @@ void MainWin::writeSweepWidgets(const sweep::SweepSettings& settings)
 
 void MainWin::sendSweep()
 {
-    sweep::ScanVoltageArguments args = sweep::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
+    sweepsettings::ScanVoltageArguments args = sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
     const int result = cntrl.setScanVoltages(args.start, args.end, args.leadCh, args.step);
     if (result == 1)
         return;
     // A refused sweep falls back to a fixed one that every unit takes, sent
     // as the boxes show it.
-    writeSweepWidgets(sweep::fallbackSweep());
-    sweep::ScanVoltageArguments fallback = sweep::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
+    writeSweepWidgets(sweepsettings::fallbackSweep());
+    sweepsettings::ScanVoltageArguments fallback = sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
     cntrl.setScanVoltages(fallback.start, fallback.end, fallback.leadCh, fallback.step);
     showCritical(errorText("Failed to set scan voltages", result));
 }
 
 void MainWin::setScanParameters()
 {
-    sweep::AutomaticSweepInput in;
+    automaticsweep::AutomaticSweepInput in;
     in.dcBias = ui.dcBiasSpin->value();
     in.ionEnergyRange = ui.ionEnergyRangeSpin->value();
     in.energyResolution = ui.energyResolutionSpin->value();
@@ -98,7 +97,7 @@ void MainWin::setScanParameters()
     in.gridTwoEndMaximum = ui.vaEndSpin->maximum();
     in.collectorMinimum = ui.vbStartSpin->minimum();
     in.collectorMaximum = ui.vbStartSpin->maximum();
-    sweep::AutomaticSweep automatic = sweep::automaticSweep(in);
+    automaticsweep::AutomaticSweep automatic = automaticsweep::automaticSweep(in);
 
     // The collector and grid 1 sit at the voltage the collector's start box
     // shows once it has taken the value.
@@ -117,15 +116,15 @@ void MainWin::setScanParameters()
 
 void MainWin::setMaxIonEnergyRange()
 {
-    ui.ionEnergyRangeSpin->setMaximum(sweep::maxIonEnergyRange(ui.vaStartSpin->maximum(), ui.dcBiasSpin->value()));
+    ui.ionEnergyRangeSpin->setMaximum(automaticsweep::maxIonEnergyRange(ui.vaStartSpin->maximum(), ui.dcBiasSpin->value()));
 }
 
 void MainWin::setScanType()
 {
     {
         const ScanPause pause(*this);
-        const ScanTypeView view =
-            scanTypeView(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(), cntrl.trmRangeOption);
+        const rangeandscantype::ScanTypeView view =
+            rangeandscantype::scanTypeView(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(), cntrl.trmRangeOption);
         ui.doubleScanEnButton->setText(view.doubleScanText);
         ui.syncScanEnButton->setText(view.syncScanText);
         for (QWidget* w :
@@ -154,8 +153,8 @@ void MainWin::setSyncScanParameters()
 {
     {
         const ScanPause pause(*this);
-        ui.syncEdgeSelectionButton->setText(buttontext::syncEdge(ui.syncEdgeSelectionButton->isChecked()));
-        ui.trmAvgEnButton->setText(buttontext::trmAverage(ui.trmAvgEnButton->isChecked()));
+        ui.syncEdgeSelectionButton->setText(windowtexts::syncEdge(ui.syncEdgeSelectionButton->isChecked()));
+        ui.trmAvgEnButton->setText(windowtexts::trmAverage(ui.trmAvgEnButton->isChecked()));
 
         const int typeResult = cntrl.setScanType(ui.doubleScanEnButton->isChecked(), ui.syncScanEnButton->isChecked(),
                                                  ui.syncEdgeSelectionButton->isChecked());
@@ -194,7 +193,7 @@ void MainWin::getSyncFreq(bool resynchronize)
 void MainWin::setMRange()
 {
     const ScanPause pause(*this);
-    const unsigned range = rangebuttons::measuringRange(ui.mRangeButton_0->isChecked(), ui.mRangeButton_1->isChecked(),
+    const unsigned range = rangeandscantype::measuringRange(ui.mRangeButton_0->isChecked(), ui.mRangeButton_1->isChecked(),
                                                         ui.mRangeButton_2->isChecked());
     const int result = cntrl.setMeasuringRange(range);
     if (result != 1)
@@ -234,7 +233,7 @@ void MainWin::setDefVoltages()
 
 void MainWin::sendIdleVoltages(const std::array<double, 3>& voltages)
 {
-    const std::array<double, 3> v = channels::toControllerOrder(voltages, cntrl.secondVariant);
+    const std::array<double, 3> v = channelorder::toControllerOrder(voltages, cntrl.secondVariant);
     double idle[3] = {v[0], v[1], v[2]};
     const int result = cntrl.setDefVoltages(idle);
     if (result != 1)
@@ -246,7 +245,7 @@ void MainWin::setAutoDelays()
     {
         const ScanPause pause(*this);
         const bool automatic = ui.delaysAutoButton->isChecked();
-        ui.delaysAutoButton->setText(buttontext::settlingDelays(automatic));
+        ui.delaysAutoButton->setText(windowtexts::settlingDelays(automatic));
         for (QSpinBox* spin : {ui.zsdSpin, ui.fsdSpin, ui.nsdSpin}) {
             spin->setReadOnly(automatic);
             spin->setButtonSymbols(automatic ? QAbstractSpinBox::NoButtons : QAbstractSpinBox::UpDownArrows);
@@ -329,7 +328,7 @@ void MainWin::setMeasureVoltageChannel()
     const ScanPause pause(*this);
     const bool fromSetVoltages = ui.mVoltageSwitchButton->isChecked();
     cntrl.vFromAdc = !fromSetVoltages;
-    ui.mVoltageSwitchButton->setText(buttontext::measureVoltage(fromSetVoltages));
+    ui.mVoltageSwitchButton->setText(windowtexts::measureVoltage(fromSetVoltages));
 }
 
 void MainWin::setLogging(bool useSeparateFiles)

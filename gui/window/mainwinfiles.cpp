@@ -3,6 +3,7 @@
 #include "mainwin.h"
 
 #include "appconstants.h"
+#include "settingspath.h"
 #include "datafilecheck.h"
 #include "datafilenames.h"
 #include "exportfiledialog.h"

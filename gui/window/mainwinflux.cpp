@@ -3,10 +3,10 @@
 #include "mainwin.h"
 
 #include "fluxconstantvalidator.h"
-#include "infotexts.h"
+#include "windowtexts.h"
 #include "traceplotter.h"
 
-void MainWin::setIonFluxDensity(double value) { ui.ionFluxEdit->setText(infotext::fluxDensity(value)); }
+void MainWin::setIonFluxDensity(double value) { ui.ionFluxEdit->setText(windowtexts::fluxDensity(value)); }
 
 void MainWin::setFluxIonConstant()
 {

@@ -2,7 +2,7 @@
 #include "mainwin.h"
 
 #include "appconstants.h"
-#include "infotexts.h"
+#include "windowtexts.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -13,14 +13,14 @@
 
 void MainWin::help()
 {
-    const QFileInfo guide(infotext::GUIDE_FILE);
+    const QFileInfo guide(windowtexts::GUIDE_FILE);
     if (!guide.exists()) {
-        showCritical(infotext::GUIDE_MISSING);
+        showCritical(windowtexts::GUIDE_MISSING);
         return;
     }
     // The desktop's viewer for PDF files opens the guide.
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(guide.absoluteFilePath())))
-        showCritical(infotext::guideOpenFailed(infotext::GUIDE_FILE));
+        showCritical(windowtexts::guideOpenFailed(windowtexts::GUIDE_FILE));
 }
 
 void MainWin::about()
@@ -36,5 +36,5 @@ void MainWin::about()
                                              static_cast<int>(qstrnlen(description.data(), description.size())))
                     : QString();
     QMessageBox::about(this, QString::fromLatin1(APP_TITLE),
-                       infotext::about(QString::fromLatin1(SOFTWARE_VERSION), systemText));
+                       windowtexts::about(QString::fromLatin1(SOFTWARE_VERSION), systemText));
 }

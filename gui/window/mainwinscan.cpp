@@ -4,8 +4,8 @@
 #include "mainwin.h"
 
 #include "appconstants.h"
-#include "buttontexts.h"
-#include "ionenergy.h"
+#include "windowtexts.h"
+#include "sweepsettings.h"
 #include "mirrorpairs.h"
 #include "settingsdialog.h"
 #include "traceplotter.h"
@@ -50,7 +50,7 @@ void MainWin::startBranch()
         softwareVersion = QString::fromLatin1(SOFTWARE_VERSION);
         apiVersion = QString::fromLatin1(RaftonCntrl::API_VERSION);
 
-        ui.runScanButton->setText(buttontext::runScan(true));
+        ui.runScanButton->setText(windowtexts::runScan(true));
         ui.actionScan->setText(ui.runScanButton->text());
         scanning = true;
         startRead();
@@ -113,7 +113,7 @@ void MainWin::updateMeasuredData()
 
     // The plot shows the ion energy: retarding voltage over the electrode's
     // DC bias. The buffer is the controller's and is modified in place.
-    ionenergy::subtractDcBias(r.data, r.xLength, r.yLength, ui.dcBiasSpin->value());
+    sweepsettings::subtractDcBias(r.data, r.xLength, r.yLength, ui.dcBiasSpin->value());
     QStringList autoSaveMessages;
     const bool autoSaved = tracePlotter->addData(r.data, r.xLength, r.yLength, r.timeRes, r.acqStart,
                                                  autoSaveMessages) != 0;
@@ -184,6 +184,6 @@ void MainWin::setMirrorsEnabled(bool enabled)
 void MainWin::setRunButtonOff()
 {
     uncheckSilently(ui.runScanButton, &MainWin::startScan);
-    ui.runScanButton->setText(buttontext::runScan(false));
+    ui.runScanButton->setText(windowtexts::runScan(false));
     ui.actionScan->setText(ui.runScanButton->text());
 }

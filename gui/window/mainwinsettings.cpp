@@ -1,363 +1,158 @@
-#include "mainwinsettings.h"
-
-#include <QAbstractButton>
-#include <QAction>
-#include <QActionGroup>
-#include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
-#include <QSettings>
-#include <QSignalBlocker>
-#include <QSpinBox>
+// The settings store: the window's groups "MainWin" and "Header" written to
+// and read from the settings file or a data file, and "Load Default
+// Settings".
+#include "mainwin.h"
 
 #include "appconstants.h"
-#include "automaticsweep.h"
-#include "mainwinform.h"
-#include "mirrorpairs.h"
-#include "rangebuttons.h"
-#include "RaftonCntrl.h"
+#include "settingspath.h"
+#include "datafilecheck.h"
+#include "defaultsfile.h"
+#include "exportfiledialog.h"
+#include "settingsgroups.h"
+#include "consolelog.h"
+#include "settingsdialog.h"
+#include "settingsfile.h"
+#include "traceplotter.h"
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalBlocker>
 
-namespace mainwinsettings {
-
-namespace {
-
-const char* const kMainWinGroup = "MainWin";
-const char* const kHeaderGroup = "Header";
-
-// The key's widget by object name and by form member, written once so the
-// two cannot disagree.
-#define FORM_OBJECT(member) #member, [](const Ui_MainWinClass& ui) -> QObject* { return ui.member; }
-
-std::vector<Key> buildKeys()
+void MainWin::writeSettings()
 {
-    constexpr bool data = true;
-    constexpr bool confOnly = false;
-    const QVariant current;
-    return {
-        {"geometry", "", nullptr, Kind::WindowGeometry, current, confOnly},
-        {"windowState", "", nullptr, Kind::WindowState, current, confOnly},
-        {"standardLayout", FORM_OBJECT(actionStandard), Kind::Action, true, confOnly},
-        {"fullScreenMode", FORM_OBJECT(actionMaximize_Graph), Kind::Action, false, confOnly},
-        {"advancedMode", "", nullptr, Kind::HiddenAction, false, confOnly},
-        {"bottomStButton_1", FORM_OBJECT(bottomStButton_1), Kind::Button, true, confOnly},
-        {"bottomStButton_2", FORM_OBJECT(bottomStButton_2), Kind::Button, false, confOnly},
-        {"bottomStButton_3", FORM_OBJECT(bottomStButton_3), Kind::Button, false, confOnly},
-        {"vaSweepEnButton", FORM_OBJECT(vaSweepEnButton), Kind::Button, true, data},
-        {"vaStartSpin", FORM_OBJECT(vaStartSpin), Kind::DoubleSpin, 0.0, data},
-        {"vaStepSpin", FORM_OBJECT(vaStepSpin), Kind::DoubleSpin, 1.0, data},
-        {"vaEndSpin", FORM_OBJECT(vaEndSpin), Kind::DoubleSpin, 30.0, data},
-        {"vbSweepEnButton", FORM_OBJECT(vbSweepEnButton), Kind::Button, false, data},
-        {"vbStartSpin", FORM_OBJECT(vbStartSpin), Kind::DoubleSpin, -5.0, data},
-        {"vbStepSpin", FORM_OBJECT(vbStepSpin), Kind::DoubleSpin, 1.0, data},
-        {"vbEndSpin", FORM_OBJECT(vbEndSpin), Kind::DoubleSpin, -5.0, data},
-        {"vcSweepEnButton", FORM_OBJECT(vcSweepEnButton), Kind::Button, false, data},
-        {"vcStartSpin", FORM_OBJECT(vcStartSpin), Kind::DoubleSpin, -60.0, data},
-        {"vcStepSpin", FORM_OBJECT(vcStepSpin), Kind::DoubleSpin, 1.0, data},
-        {"vcEndSpin", FORM_OBJECT(vcEndSpin), Kind::DoubleSpin, -60.0, data},
-        {"doubleScanEnButton", FORM_OBJECT(doubleScanEnButton), Kind::Button, false, data},
-        {"syncScanEnButton", FORM_OBJECT(syncScanEnButton), Kind::Button, false, data},
-        {"vaDefSpin", FORM_OBJECT(vaDefSpin), Kind::DoubleSpin, 0.0, data},
-        {"vbDefSpin", FORM_OBJECT(vbDefSpin), Kind::DoubleSpin, 0.0, data},
-        {"vcDefSpin", FORM_OBJECT(vcDefSpin), Kind::DoubleSpin, 0.0, data},
-        {"delaysAutoButton", FORM_OBJECT(delaysAutoButton), Kind::Button, false, data},
-        {"zsdSpin", FORM_OBJECT(zsdSpin), Kind::IntSpin, 1000000, confOnly},
-        {"fsdSpin", FORM_OBJECT(fsdSpin), Kind::IntSpin, 100000, data},
-        {"nsdSpin", FORM_OBJECT(nsdSpin), Kind::IntSpin, 40000, data},
-        {"ivdSpin", FORM_OBJECT(ivdSpin), Kind::IntSpin, 10, confOnly},
-        {"smplPerStepSpin", FORM_OBJECT(smplPerStepSpin), Kind::IntSpin, 1000, data},
-        {"fluxIonConstant", FORM_OBJECT(fluxIonConstant), Kind::Text, QStringLiteral("1.45175117E6"), data},
-        {"trmAvgEnButton", FORM_OBJECT(trmAvgEnButton), Kind::Button, true, data},
-        {"dcBiasSpin", FORM_OBJECT(dcBiasSpin), Kind::DoubleSpin, 0.0, data},
-        {"ionEnergyRangeSpin", FORM_OBJECT(ionEnergyRangeSpin), Kind::DoubleSpin, 80.0, data},
-        {"energyResolutionSpin", FORM_OBJECT(energyResolutionSpin), Kind::DoubleSpin, 1.0, data},
-        {"runScanSpin", FORM_OBJECT(runScanSpin), Kind::IntSpin, 10, data},
-        {"syncEdgeSelectionButton", FORM_OBJECT(syncEdgeSelectionButton), Kind::Button, true, data},
-        {"syncResSpin", FORM_OBJECT(syncResSpin), Kind::DoubleSpin, 50.0, data},
-        {"syncAcqStartSpin", FORM_OBJECT(syncAcqStartSpin), Kind::IntSpin, 0, data},
-        {"syncAcqEndSpin", FORM_OBJECT(syncAcqEndSpin), Kind::IntSpin, 0, data},
-        {"syncDelaySpin", FORM_OBJECT(syncDelaySpin), Kind::IntSpin, 0, data},
-        {"measuringRange", FORM_OBJECT(mRangeButton_0), Kind::MeasuringRange, 0, data},
-        {"mVoltageSwitchButton", FORM_OBJECT(mVoltageSwitchButton), Kind::Button, true, data},
-    };
+    writeSettings(QString());
 }
 
-#undef FORM_OBJECT
-
-// The state a key stores, read from its control; invalid for the window's
-// own keys.
-QVariant stateOf(const Key& key, const Ui_MainWinClass& ui)
+void MainWin::writeSettings(QString fileName)
 {
-    QObject* object = key.object ? key.object(ui) : nullptr;
-    switch (key.kind) {
-    case Kind::Action:
-        return static_cast<QAction*>(object)->isChecked();
-    case Kind::Button:
-        return static_cast<QAbstractButton*>(object)->isChecked();
-    case Kind::DoubleSpin:
-        return static_cast<QDoubleSpinBox*>(object)->value();
-    case Kind::IntSpin:
-        return static_cast<QSpinBox*>(object)->value();
-    case Kind::Text:
-        return static_cast<QLineEdit*>(object)->text();
-    case Kind::MeasuringRange:
-        return int(rangebuttons::measuringRange(ui.mRangeButton_0->isChecked(), ui.mRangeButton_1->isChecked(),
-                                                ui.mRangeButton_2->isChecked()));
-    case Kind::WindowGeometry:
-    case Kind::WindowState:
-    case Kind::HiddenAction:
-        break;
-    }
-    return QVariant();
+    const QString target = settingsFilePath(fileName);
+    const bool dataFile = settingsgroups::fileKindOf(fileName) == settingsgroups::FileKind::DataFile;
+    const QString error =
+        writeSettingsFile(target, {[this, dataFile](QSettings& settings) { writeWindowGroups(settings, dataFile); }});
+    if (!error.isEmpty())
+        reportSettingsFailure(QStringLiteral("Failed to write settings into '%1': %2").arg(target, error));
 }
 
-std::optional<int> storedInt(const QVariant& stored)
+void MainWin::writeWindowGroups(QSettings& settings, bool dataFile)
 {
-    bool ok = false;
-    const qlonglong value = stored.toLongLong(&ok);
-    if (!ok)
-        return std::nullopt;
-    // Beyond int the spin boxes clamp anyway; only the conversion must not wrap.
-    return int(std::clamp<qlonglong>(value, INT_MIN, INT_MAX));
+    const settingsgroups::WindowDescription window{saveGeometry(), saveState(0), actionAdvancedMode->isChecked()};
+    const settingsgroups::DataSetHeader header{deviceName, date, softwareVersion, apiVersion};
+    settingsgroups::writeSettings(settings,
+                                   dataFile ? settingsgroups::FileKind::DataFile
+                                            : settingsgroups::FileKind::SettingsFile,
+                                   ui, window, header);
 }
 
-// A stored value in the form its control takes, or nothing when the key is
-// missing or its number is not a finite number.
-std::optional<QVariant> usableValue(Kind kind, const QVariant& stored)
+void MainWin::readSettings()
 {
-    if (!stored.isValid())
-        return std::nullopt;
-    switch (kind) {
-    case Kind::WindowGeometry:
-    case Kind::WindowState:
-        return stored.toByteArray();
-    case Kind::HiddenAction:
-    case Kind::Action:
-    case Kind::Button:
-        return stored.toBool();
-    case Kind::DoubleSpin: {
-        bool ok = false;
-        const double value = stored.toDouble(&ok);
-        if (!ok || !std::isfinite(value))
-            return std::nullopt;
-        return value;
-    }
-    case Kind::IntSpin:
-    case Kind::MeasuringRange:
-        if (const std::optional<int> value = storedInt(stored))
-            return *value;
-        return std::nullopt;
-    case Kind::Text:
-        return stored.toString();
-    }
-    return std::nullopt;
+    readSettings(QString());
 }
 
-// An action in an exclusive group: the group learns of a check only through
-// the action's signals, so a silent check is announced by adding the action
-// to its group again, which makes it the group's checked action.
-void setActionChecked(QAction* action, bool checked)
+void MainWin::readSettings(QString fileName)
 {
-    {
-        const QSignalBlocker blocker(action);
-        action->setChecked(checked);
+    if (fileName.isEmpty()) {
+        QSettings settings(settingsFilePath(), QSettings::IniFormat);
+        restoreSettings(settings, true);
+        return;
     }
-    QActionGroup* group = action->actionGroup();
-    if (group && checked) {
-        const QSignalBlocker blocker(action);
-        group->removeAction(action);
-        group->addAction(action);
+    // A data file's INI part alone: its block could read as settings lines.
+    // A file without a block is taken whole, as an INI file.
+    const DataFileCheck check = checkDataFile(fileName);
+    if (check.verdict == DataFileCheck::Verdict::Native || check.verdict == DataFileCheck::Verdict::AllBinary) {
+        if (!check.iniPart)
+            return;
+        restoreSettings(*check.iniPart->settings(), false);
+        return;
     }
+    QSettings settings(fileName, QSettings::IniFormat);
+    restoreSettings(settings, false);
 }
 
-// An auto-exclusive button unchecks its checked sibling itself, so the
-// siblings are silenced too.
-void setButtonChecked(QAbstractButton* button, bool checked)
+void MainWin::restoreSettings(QSettings& settings, bool settingsFile)
 {
-    std::vector<QSignalBlocker> blockers;
-    blockers.emplace_back(button);
-    if (button->autoExclusive() && button->parentWidget()) {
-        for (QAbstractButton* sibling :
-             button->parentWidget()->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly)) {
-            // A second blocker on one object would unblock it in the wrong order.
-            if (sibling != button)
-                blockers.emplace_back(sibling);
+    using settingsgroups::AfterRead;
+    const ScanPause pause(*this);
+    const settingsgroups::ReadResult result = settingsgroups::readSettings(
+        settings, settingsFile ? settingsgroups::FileKind::SettingsFile : settingsgroups::FileKind::DataFile, ui);
+    deviceName = result.header.deviceName;
+    date = result.header.date;
+    softwareVersion = result.header.softwareVersion;
+    apiVersion = result.header.apiVersion;
+
+    for (const AfterRead step : result.afterRead) {
+        switch (step) {
+        case AfterRead::RestoreWindow:
+            if (result.windowState)
+                restoreState(*result.windowState, 0);
+            if (result.geometry)
+                restoreGeometry(*result.geometry);
+            break;
+        case AfterRead::SetLayout:
+            setLayout();
+            break;
+        case AfterRead::ApplyAdvancedMode:
+            actionAdvancedMode->setChecked(!result.advancedMode);
+            setAdvancedMode();
+            break;
+        case AfterRead::SetFluxIonConstant:
+            setFluxIonConstant();
+            break;
+        case AfterRead::ReadExportOptions:
+            exportDialog->readSettings(QString());
+            break;
+        case AfterRead::ApplyProficientControls: {
+            // The plain controls force a range and the voltage switch; what
+            // they force reaches the controller with the rest, below.
+            const QSignalBlocker b0(ui.mRangeButton_0), b1(ui.mRangeButton_1), b2(ui.mRangeButton_2),
+                b3(ui.mRangeButton_3), b4(ui.mVoltageSwitchButton);
+            holdSweep = true;
+            actionProficientControls->toggle();
+            setProficientControls();
+            holdSweep = false;
+            break;
         }
-    }
-    button->setChecked(checked);
-}
-
-// The ion energy range is restored after the DC bias: its limit must be the
-// one the restored bias leaves under grid 2's highest start voltage, not the
-// one of the bias the restore replaced, or a stored range would be cut.
-void fitIonEnergyRangeToBias(Ui_MainWinClass& ui)
-{
-    const QSignalBlocker blocker(ui.ionEnergyRangeSpin);
-    ui.ionEnergyRangeSpin->setMaximum(sweep::maxIonEnergyRange(ui.vaStartSpin->maximum(), ui.dcBiasSpin->value()));
-}
-
-void apply(const Key& key, Ui_MainWinClass& ui, const QVariant& value)
-{
-    QObject* object = key.object ? key.object(ui) : nullptr;
-    switch (key.kind) {
-    case Kind::Action: {
-        auto* action = static_cast<QAction*>(object);
-        setActionChecked(action, value.toBool());
-        // The manual layout is the automatic one's other half.
-        if (action == ui.actionStandard)
-            setActionChecked(ui.actionAdvanced, !value.toBool());
-        break;
-    }
-    case Kind::Button:
-        setButtonChecked(static_cast<QAbstractButton*>(object), value.toBool());
-        break;
-    case Kind::DoubleSpin: {
-        auto* spin = static_cast<QDoubleSpinBox*>(object);
-        {
-            const QSignalBlocker blocker(spin);
-            spin->setValue(value.toDouble());
-        }
-        if (spin == ui.dcBiasSpin)
-            fitIonEnergyRangeToBias(ui);
-        break;
-    }
-    case Kind::IntSpin: {
-        auto* spin = static_cast<QSpinBox*>(object);
-        const QSignalBlocker blocker(spin);
-        spin->setValue(value.toInt());
-        break;
-    }
-    case Kind::Text: {
-        auto* edit = static_cast<QLineEdit*>(object);
-        const QSignalBlocker blocker(edit);
-        edit->setText(value.toString());
-        break;
-    }
-    case Kind::MeasuringRange: {
-        QAbstractButton* const buttons[] = {ui.mRangeButton_0, ui.mRangeButton_1, ui.mRangeButton_2, ui.mRangeButton_3};
-        const int range = value.toInt();
-        setButtonChecked(buttons[range >= 0 && range <= 2 ? range : 3], true);
-        break;
-    }
-    case Kind::WindowGeometry:
-    case Kind::WindowState:
-    case Kind::HiddenAction:
-        break;
-    }
-}
-
-QVariant windowValue(const Key& key, const WindowDescription& window)
-{
-    switch (key.kind) {
-    case Kind::WindowGeometry:
-        return window.geometry;
-    case Kind::WindowState:
-        return window.windowState;
-    case Kind::HiddenAction:
-        return window.advancedMode;
-    default:
-        return QVariant();
-    }
-}
-
-} // namespace
-
-FileKind fileKindOf(const QString& fileName)
-{
-    return namesSettingsFile(fileName) ? FileKind::SettingsFile : FileKind::DataFile;
-}
-
-const std::vector<Key>& mainWinKeys()
-{
-    static const std::vector<Key> keys = buildKeys();
-    return keys;
-}
-
-void writeSettings(QSettings& settings, FileKind kind, const Ui_MainWinClass& ui, const WindowDescription& window,
-                   const DataSetHeader& header)
-{
-    if (kind == FileKind::DataFile) {
-        settings.beginGroup(QString::fromLatin1(kHeaderGroup));
-        settings.setValue("deviceName", header.deviceName);
-        settings.setValue("date", header.date);
-        settings.setValue("softwareVersion", QString::fromLatin1(SOFTWARE_VERSION));
-        settings.setValue("apiVersion", QString::fromLatin1(RaftonCntrl::API_VERSION));
-        settings.endGroup();
-    }
-    settings.beginGroup(QString::fromLatin1(kMainWinGroup));
-    for (const Key& key : mainWinKeys())
-        settings.setValue(QString::fromLatin1(key.key), key.object ? stateOf(key, ui) : windowValue(key, window));
-    settings.endGroup();
-}
-
-ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
-{
-    ReadResult result;
-    // Read from every file; the settings file is written without the group,
-    // so reading it names no data set.
-    settings.beginGroup(QString::fromLatin1(kHeaderGroup));
-    result.header.deviceName = settings.value("deviceName", QString()).toString();
-    result.header.date = settings.value("date", QString()).toString();
-    result.header.softwareVersion = settings.value("softwareVersion", QString()).toString();
-    result.header.apiVersion = settings.value("apiVersion", QString()).toString();
-    settings.endGroup();
-
-    // Compared at the end: a check can uncheck another key's button.
-    std::vector<QVariant> before;
-    for (const Key& key : mainWinKeys())
-        before.push_back(stateOf(key, ui));
-
-    settings.beginGroup(QString::fromLatin1(kMainWinGroup));
-    for (const Key& key : mainWinKeys()) {
-        if (kind == FileKind::DataFile && !key.fromDataFile)
-            continue;
-        std::optional<QVariant> value = usableValue(key.kind, settings.value(QString::fromLatin1(key.key)));
-        // A data file restores what it holds; anything else stays as set,
-        // so an autosaved file (which holds no controls) changes nothing.
-        if (!value && kind == FileKind::SettingsFile && key.defaultValue.isValid())
-            value = key.defaultValue;
-        if (!value)
-            continue;
-        switch (key.kind) {
-        case Kind::WindowGeometry:
-            result.geometry = value->toByteArray();
+        case AfterRead::SetMaxIonEnergyRange:
+            setMaxIonEnergyRange();
             break;
-        case Kind::WindowState:
-            result.windowState = value->toByteArray();
+        case AfterRead::UpdateStatusBar:
+            updateStatusBar();
             break;
-        case Kind::HiddenAction:
-            result.advancedMode = value->toBool();
-            break;
-        default:
-            apply(key, ui, *value);
+        case AfterRead::PushControllerSettings:
+            // The constructor pushes once its connections exist.
+            if (settingsPushReady)
+                pushControllerSettings();
             break;
         }
     }
-    settings.endGroup();
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        const Key& key = mainWinKeys()[i];
-        if (key.object && stateOf(key, ui) != before[i])
-            result.changedKeys << QString::fromLatin1(key.key);
-    }
-
-    copyMirrors(ui);
-
-    if (kind == FileKind::SettingsFile) {
-        result.afterRead = {
-            AfterRead::RestoreWindow,        AfterRead::SetLayout,         AfterRead::ApplyAdvancedMode,
-            AfterRead::SetFluxIonConstant,   AfterRead::ReadExportOptions, AfterRead::ApplyProficientControls,
-            AfterRead::SetMaxIonEnergyRange, AfterRead::UpdateStatusBar,   AfterRead::PushControllerSettings};
-    } else {
-        result.afterRead = {AfterRead::SetFluxIonConstant, AfterRead::ApplyProficientControls,
-                            AfterRead::SetMaxIonEnergyRange, AfterRead::UpdateStatusBar,
-                            AfterRead::PushControllerSettings};
-    }
-    return result;
 }
 
-void copyMirrors(Ui_MainWinClass& ui) { mirrorpairs::copyAll(ui); }
+void MainWin::pushControllerSettings()
+{
+    sendControllerSettings();
+    updateStatusBar();
+}
 
-} // namespace mainwinsettings
+void MainWin::loadDefConf()
+{
+    const DefaultsLoad load =
+        replaceSettingsByDefaults(settingsFilePath(), QString::fromLatin1(DEF_CONF_FILE));
+    if (!load.loaded) {
+        VELTOR_LOG_ERROR(QString::fromLocal8Bit(cntrl.getLogFileName()), load.detail);
+        showCritical(load.message);
+        return;
+    }
+    // One pause for the whole reload: the plot page's sweep average reaches
+    // the controller through its box.
+    const ScanPause pause(*this);
+    readSettings(QString());
+    // The page only checks the display actions; the plot follows them here,
+    // as at start-up.
+    tracePlotter->readSettings(13, QString());
+    tracePlotter->applyDispMode();
+    settingsDialog->readSettings(QString());
+}
+
+void MainWin::reportSettingsFailure(const QString& text)
+{
+    VELTOR_LOG_ERROR(QString::fromLocal8Bit(cntrl.getLogFileName()), text);
+}

@@ -23,21 +23,21 @@ void MainWin::setupStatusBar()
         label->setIndent(5);
         return label;
     };
-    stateLabel = make(statustext::IDLE, "stateLabel");
+    stateLabel = make(statustexts::IDLE, "stateLabel");
     stateLabel->setMinimumSize(reference);
     statusBar()->addWidget(stateLabel, 1);
 
-    scanNoLabel = make(statustext::SCAN_NO_INITIAL, "scanNoLabel");
-    memoryLabel = make(statustext::MEMORY_UNKNOWN, "memoryLabel");
-    tscanLabel = make(statustext::TSCAN_UNKNOWN, "tscanLabel");
-    fsweepLabel = make(statustext::FSWEEP_UNKNOWN, "fsweepLabel");
-    fsyncLabel = make(statustext::FSYNC_UNKNOWN, "fsyncLabel");
+    scanNoLabel = make(statustexts::SCAN_NO_INITIAL, "scanNoLabel");
+    memoryLabel = make(statustexts::MEMORY_UNKNOWN, "memoryLabel");
+    tscanLabel = make(statustexts::TSCAN_UNKNOWN, "tscanLabel");
+    fsweepLabel = make(statustexts::FSWEEP_UNKNOWN, "fsweepLabel");
+    fsyncLabel = make(statustexts::FSYNC_UNKNOWN, "fsyncLabel");
     for (QLabel* label : {scanNoLabel, memoryLabel, tscanLabel, fsweepLabel, fsyncLabel}) {
         label->setFixedSize(reference);
         statusBar()->addPermanentWidget(label, 0);
     }
 
-    connectionLabel = make(statustext::NOT_CONNECTED, "connectionLabel");
+    connectionLabel = make(statustexts::NOT_CONNECTED, "connectionLabel");
     connectionLabel->setAlignment(Qt::AlignCenter);
     connectionLabel->setFixedWidth(connectionWidth);
     connectionLabel->setFixedHeight(reference.height());
@@ -49,10 +49,10 @@ void MainWin::updateStatusBar()
     double sweepFreq = -1.0, scanTime = -1.0, syncFreq = -1.0;
     long samples = -1;
     cntrl.getScanResources(sweepFreq, scanTime, syncFreq, samples);
-    memoryLabel->setText(statustext::memory(samples));
-    tscanLabel->setText(statustext::scanTime(scanTime, ui.runScanSpin->value()));
-    fsweepLabel->setText(statustext::sweepFrequency(sweepFreq));
-    fsyncLabel->setText(statustext::syncFrequency(syncFreq));
+    memoryLabel->setText(statustexts::memory(samples));
+    tscanLabel->setText(statustexts::scanTime(scanTime, ui.runScanSpin->value()));
+    fsweepLabel->setText(statustexts::sweepFrequency(sweepFreq));
+    fsyncLabel->setText(statustexts::syncFrequency(syncFreq));
     // The sync frequency changes by itself: keep it current in that mode.
     if (ui.syncScanEnButton->isChecked())
         statusTimer->start();
@@ -61,17 +61,17 @@ void MainWin::updateStatusBar()
 void MainWin::updateProgressBar()
 {
     if (!scanning) {
-        stateLabel->setText(statustext::IDLE);
+        stateLabel->setText(statustexts::IDLE);
         progressTimer->stop();
     } else {
         int percent = 0, elapsed = 0;
         double scanTime = 0.0;
         cntrl.getScanProgress(percent, scanTime, elapsed);
-        const statustext::ProgressView view =
-            statustext::progress(true, percent, scanTime, elapsed, scanCount, ui.runScanSpin->value());
+        const statustexts::ProgressView view =
+            statustexts::progress(true, percent, scanTime, elapsed, scanCount, ui.runScanSpin->value());
         stateLabel->setText(view.state);
         if (view.countdown)
             progressTimer->start();
     }
-    scanNoLabel->setText(statustext::scanNumber(int(tracePlotter->avgCount())));
+    scanNoLabel->setText(statustexts::scanNumber(int(tracePlotter->avgCount())));
 }

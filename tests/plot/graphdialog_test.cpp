@@ -357,10 +357,10 @@ TEST_F(GraphDialogTest, ScaleEditsReportFinishedCLocaleNumbersOnly)
     EXPECT_EQ(got[0].signal, "scalesChanged");
     EXPECT_EQ(got[0].args, (QVariantList{-12.5, 90.0, 0.0, 2.5e-6, 0.0, 1.0}));
 
-    EXPECT_DOUBLE_EQ(graphdialog::scaleFromText("1,5"), 0.0);
-    EXPECT_DOUBLE_EQ(graphdialog::scaleFromText("nan"), 0.0);
-    EXPECT_DOUBLE_EQ(graphdialog::scaleFromText("inf"), 0.0);
-    EXPECT_DOUBLE_EQ(graphdialog::scaleFromText(" 1.5 "), 1.5);
+    EXPECT_DOUBLE_EQ(graphdialogvalues::scaleFromText("1,5"), 0.0);
+    EXPECT_DOUBLE_EQ(graphdialogvalues::scaleFromText("nan"), 0.0);
+    EXPECT_DOUBLE_EQ(graphdialogvalues::scaleFromText("inf"), 0.0);
+    EXPECT_DOUBLE_EQ(graphdialogvalues::scaleFromText(" 1.5 "), 1.5);
 }
 
 TEST_F(GraphDialogTest, SetRemPointsClampsAndSendsOnlyChanges)

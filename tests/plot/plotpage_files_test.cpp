@@ -317,7 +317,7 @@ std::vector<double> doublesCarrying(const QByteArray& text, std::size_t size)
     bytes.append(QByteArray(int(size * 8) - bytes.size(), '\0'));
     std::vector<double> values(size);
     for (std::size_t i = 0; i < size; ++i)
-        values[i] = bigendian::loadDouble(bytes.constData() + 8 * i);
+        values[i] = bigendianarrays::loadDouble(bytes.constData() + 8 * i);
     return values;
 }
 

@@ -28,7 +28,7 @@
 #include <ostream>
 #include <vector>
 
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 #include "settingsdialog.h"
 #include "traceplot.h"
 #include "traceplotter.h"

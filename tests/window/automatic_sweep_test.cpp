@@ -6,10 +6,10 @@
 
 namespace {
 
-sweep::AutomaticSweepInput input(double dc, double range, double res, double vaStartMin = -100.0,
+automaticsweep::AutomaticSweepInput input(double dc, double range, double res, double vaStartMin = -100.0,
                                  double vaEndMax = 200.0, double vbMin = -1000.0, double vbMax = 1000.0)
 {
-    sweep::AutomaticSweepInput in;
+    automaticsweep::AutomaticSweepInput in;
     in.dcBias = dc;
     in.ionEnergyRange = range;
     in.energyResolution = res;
@@ -26,7 +26,7 @@ TEST(AutomaticSweep, WorkedExample)
 {
     // vaStartSpin from -100 V, vaEndSpin up to 200 V, 10 V bias, 50 eV range,
     // 3 eV resolution: 6 extra points each side, grid 2 from -8 V to 78 V.
-    const auto s = sweep::automaticSweep(input(10.0, 50.0, 3.0));
+    const auto s = automaticsweep::automaticSweep(input(10.0, 50.0, 3.0));
     EXPECT_EQ(s.pointsBelow, 6);
     EXPECT_EQ(s.pointsAbove, 6);
     EXPECT_TRUE(s.settings[0].sweeps);
@@ -45,7 +45,7 @@ TEST(AutomaticSweep, ExtraPointsFromTheRoomLeftByTheGridTwoLimits)
 {
     struct Case {
         const char* what;
-        sweep::AutomaticSweepInput in;
+        automaticsweep::AutomaticSweepInput in;
         int below, above;
         double start, end;
     };
@@ -65,7 +65,7 @@ TEST(AutomaticSweep, ExtraPointsFromTheRoomLeftByTheGridTwoLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto s = sweep::automaticSweep(c.in);
+        const auto s = automaticsweep::automaticSweep(c.in);
         EXPECT_EQ(s.pointsBelow, c.below);
         EXPECT_EQ(s.pointsAbove, c.above);
         EXPECT_DOUBLE_EQ(s.settings[0].start, c.start);
@@ -85,7 +85,7 @@ TEST(AutomaticSweep, CollectorAndGridOneSitSixtyVoltsBelowTheBiasWithinTheCollec
         {-950.0, -1000.0, 1000.0, -1000.0},
     };
     for (const auto& c : cases) {
-        const auto s = sweep::automaticSweep(input(c.dc, 10.0, 1.0, -1000.0, 1000.0, c.vbMin, c.vbMax));
+        const auto s = automaticsweep::automaticSweep(input(c.dc, 10.0, 1.0, -1000.0, 1000.0, c.vbMin, c.vbMax));
         EXPECT_DOUBLE_EQ(s.settings[1].start, c.expected) << c.dc;
         EXPECT_DOUBLE_EQ(s.settings[1].end, c.expected) << c.dc;
         EXPECT_DOUBLE_EQ(s.settings[2].start, c.expected) << c.dc;
@@ -99,5 +99,5 @@ TEST(MaxIonEnergyRange, RoomAboveTheBiasOrNone)
         double vaStartMax, dc, expected;
     } cases[] = {{150.0, 10.0, 140.0}, {150.0, -50.0, 200.0}, {150.0, 150.0, 0.0}, {150.0, 160.0, 0.0}};
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(sweep::maxIonEnergyRange(c.vaStartMax, c.dc), c.expected) << c.dc;
+        EXPECT_DOUBLE_EQ(automaticsweep::maxIonEnergyRange(c.vaStartMax, c.dc), c.expected) << c.dc;
 }

@@ -11,7 +11,7 @@
 #include "exportfiledialog.h"
 #include "graphdialog.h"
 #include "mainwin_form_fixture.h"
-#include "mainwinsettings.h"
+#include "settingsgroups.h"
 #include "settingsdialog.h"
 
 #include <iterator>
@@ -65,7 +65,7 @@ TEST_F(DefaultSettingsFileTest, TheShippedFileHoldsEveryGroupOfTheSettingsFile)
 
 TEST_F(DefaultSettingsFileTest, TheMainWindowsKeysAreTheTablesDefaults)
 {
-    using namespace mainwinsettings;
+    using namespace settingsgroups;
     QSettings settings(kShipped, QSettings::IniFormat);
     settings.beginGroup(QStringLiteral("MainWin"));
     std::set<QString> tableKeys;

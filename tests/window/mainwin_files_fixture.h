@@ -23,7 +23,7 @@
 #include "exportfiledialog.h"
 #include "mainwin.h"
 #include "mainwin_form_fixture.h"
-#include "mainwinsettings.h"
+#include "settingsgroups.h"
 #include "traceplot.h"
 #include "traceplotter.h"
 #include "tracestore.h"
@@ -196,12 +196,12 @@ inline bool writeAll(const QString& name, const QByteArray& bytes)
 inline std::map<std::string, QString> controlStates(const Ui_MainWinClass& ui, bool dataFileKeysOnly = false)
 {
     std::map<std::string, QString> states;
-    for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys()) {
+    for (const settingsgroups::Key& key : settingsgroups::mainWinKeys()) {
         if (!key.object || (dataFileKeysOnly && !key.fromDataFile))
             continue;
         QObject* object = key.object(ui);
         QString value;
-        using mainwinsettings::Kind;
+        using settingsgroups::Kind;
         switch (key.kind) {
         case Kind::Action:
             value = QString::number(static_cast<QAction*>(object)->isChecked());

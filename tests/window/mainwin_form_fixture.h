@@ -14,7 +14,7 @@
 #include <QStringList>
 #include <QTextDocument>
 
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 
 #include <ostream>
 

@@ -4,6 +4,7 @@
 // stored ion energy range comes back whatever DC bias the window held; the
 // plot shows the display mode the defaults check.
 #include "mainwin_files_fixture.h"
+#include "settingspath.h"
 
 #include <QLabel>
 #include <QSettings>

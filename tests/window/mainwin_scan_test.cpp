@@ -293,8 +293,8 @@ TEST_F(MainWinTest, StatusBarIsLiveDuringAScan)
     ASSERT_TRUE(scanning());
     EXPECT_TRUE(MainWinTestAccess::stateLabel(*window)->text().startsWith(QStringLiteral("Scan Running...")));
     EXPECT_EQ(MainWinTestAccess::scanNoLabel(*window)->text(), QStringLiteral("Scan No. 0"));
-    EXPECT_NE(MainWinTestAccess::memoryLabel(*window)->text(), statustext::MEMORY_UNKNOWN);
-    EXPECT_NE(MainWinTestAccess::tscanLabel(*window)->text(), statustext::TSCAN_UNKNOWN);
+    EXPECT_NE(MainWinTestAccess::memoryLabel(*window)->text(), statustexts::MEMORY_UNKNOWN);
+    EXPECT_NE(MainWinTestAccess::tscanLabel(*window)->text(), statustexts::TSCAN_UNKNOWN);
     ui().runScanButton->click();
     EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
 }

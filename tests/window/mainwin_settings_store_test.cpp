@@ -27,9 +27,9 @@ using StateMap = std::map<std::string, QString>;
 // then on the delay boxes show the controller's values.
 void changeEveryControl(Ui_MainWinClass& ui, double fraction, bool dataFileOnly)
 {
-    using mainwinsettings::Kind;
+    using settingsgroups::Kind;
     ui.delaysAutoButton->setChecked(false);
-    for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys()) {
+    for (const settingsgroups::Key& key : settingsgroups::mainWinKeys()) {
         if (!key.object || (dataFileOnly && !key.fromDataFile) || key.object(ui) == ui.delaysAutoButton)
             continue;
         QObject* object = key.object(ui);
@@ -83,19 +83,19 @@ void changeEveryControl(Ui_MainWinClass& ui, double fraction, bool dataFileOnly)
 StateMap defaultStates()
 {
     StateMap states;
-    for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys()) {
+    for (const settingsgroups::Key& key : settingsgroups::mainWinKeys()) {
         if (!key.object)
             continue;
         const QVariant v = key.defaultValue;
         switch (key.kind) {
-        case mainwinsettings::Kind::DoubleSpin:
+        case settingsgroups::Kind::DoubleSpin:
             states[key.key] = QString::number(v.toDouble(), 'g', 17);
             break;
-        case mainwinsettings::Kind::Text:
+        case settingsgroups::Kind::Text:
             states[key.key] = v.toString();
             break;
-        case mainwinsettings::Kind::Action:
-        case mainwinsettings::Kind::Button:
+        case settingsgroups::Kind::Action:
+        case settingsgroups::Kind::Button:
             states[key.key] = QString::number(v.toBool());
             break;
         default:
@@ -109,7 +109,7 @@ StateMap defaultStates()
 StateMap only(const StateMap& states, bool dataFileKeys)
 {
     StateMap part;
-    for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys())
+    for (const settingsgroups::Key& key : settingsgroups::mainWinKeys())
         if (key.object && key.fromDataFile == dataFileKeys && states.count(key.key))
             part[key.key] = states.at(key.key);
     return part;
@@ -158,7 +158,7 @@ TEST_F(MainWinSettingsStoreTest, EveryKeyComesBackThroughTheSettingsFileAtTheNex
         }
         const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
         EXPECT_FALSE(file.childGroups().contains(QStringLiteral("Header")));
-        for (const mainwinsettings::Key& key : mainwinsettings::mainWinKeys())
+        for (const settingsgroups::Key& key : settingsgroups::mainWinKeys())
             EXPECT_TRUE(file.contains(QStringLiteral("MainWin/") + key.key)) << key.key;
         EXPECT_TRUE(file.contains(QStringLiteral("TracePlotter/averageBox")));
 

@@ -18,7 +18,7 @@
 
 #include "appconstants.h"
 #include "mainwin_form_fixture.h"
-#include "mainwinsettings.h"
+#include "settingsgroups.h"
 #include "RaftonCntrl.h"
 
 #include <cmath>
@@ -28,7 +28,7 @@
 
 namespace {
 
-using namespace mainwinsettings;
+using namespace settingsgroups;
 
 // The main window as far as its settings go: the form, and the exclusive
 // layout group the window makes before it reads its settings.

@@ -1,10 +1,8 @@
 // The export dialog's height as its options panel is shown and hidden, as a
 // table of heights, panel heights and screens.
-#include "optionspanelheight.h"
+#include "exportfiledialog.h"
 
 #include <gtest/gtest.h>
-
-using namespace optionspanelheight;
 
 TEST(OptionsPanelHeight, ShownAddsThePanelUpToTheScreen)
 {
@@ -21,7 +19,7 @@ TEST(OptionsPanelHeight, ShownAddsThePanelUpToTheScreen)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.height << " + " << c.panel << " within " << c.tallest);
-        EXPECT_EQ(shown(c.height, c.panel, c.tallest), c.shownHeight);
+        EXPECT_EQ(ExportFileDialog::heightWithPanelShown(c.height, c.panel, c.tallest), c.shownHeight);
     }
 }
 
@@ -39,7 +37,7 @@ TEST(OptionsPanelHeight, HiddenTakesBackWhatShowingAdded)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.height << " - panel " << c.panel << ", added " << c.added);
-        EXPECT_EQ(hidden(c.height, c.panel, c.added), c.hiddenHeight);
+        EXPECT_EQ(ExportFileDialog::heightWithPanelHidden(c.height, c.panel, c.added), c.hiddenHeight);
     }
 }
 
@@ -49,16 +47,16 @@ TEST(OptionsPanelHeight, ShownThenHiddenGivesTheHeightBack)
         for (const int tallest : {596, 976, 1176}) {
             if (height > tallest)
                 continue;
-            const int withPanel = shown(height, 305, tallest);
+            const int withPanel = ExportFileDialog::heightWithPanelShown(height, 305, tallest);
             EXPECT_LE(withPanel, tallest);
-            EXPECT_EQ(hidden(withPanel, 305, withPanel - height), height) << height << " within " << tallest;
+            EXPECT_EQ(ExportFileDialog::heightWithPanelHidden(withPanel, 305, withPanel - height), height) << height << " within " << tallest;
         }
     }
 }
 
 TEST(OptionsPanelHeight, FittedToTheScreen)
 {
-    EXPECT_EQ(fitted(1025, 976), 976);
-    EXPECT_EQ(fitted(976, 976), 976);
-    EXPECT_EQ(fitted(415, 976), 415);
+    EXPECT_EQ(ExportFileDialog::heightFitted(1025, 976), 976);
+    EXPECT_EQ(ExportFileDialog::heightFitted(976, 976), 976);
+    EXPECT_EQ(ExportFileDialog::heightFitted(415, 976), 415);
 }

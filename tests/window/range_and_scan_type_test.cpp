@@ -1,8 +1,7 @@
 // The current-range buttons and what the scan-type switches make of the
 // window's controls, and the two-state buttons' texts.
-#include "buttontexts.h"
-#include "rangebuttons.h"
-#include "scantypeview.h"
+#include "windowtexts.h"
+#include "rangeandscantype.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +15,7 @@ TEST(RangeButtons, LabelsInMicroamperes)
     } cases[] = {{6e-6, "6"}, {6e-5, "60"}, {2.4e-4, "240"}, {2.4e-3, "2400"},
                  {1.23456789e-6, "1.23457"}, {2.5e-7, "0.25"}, {1.5, "1.5e+06"}};
     for (const auto& c : cases)
-        EXPECT_EQ(rangebuttons::label(c.amperes).toStdString(), c.label) << c.amperes;
+        EXPECT_EQ(rangeandscantype::rangeButtonLabel(c.amperes).toStdString(), c.label) << c.amperes;
 }
 
 TEST(RangeButtons, FirstCheckedOfTheFirstThreeElseRangeThree)
@@ -28,7 +27,7 @@ TEST(RangeButtons, FirstCheckedOfTheFirstThreeElseRangeThree)
                  {false, false, false, 3}, {true, true, false, 0}, {false, true, true, 1},
                  {true, false, true, 0},   {true, true, true, 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(rangebuttons::measuringRange(c.b0, c.b1, c.b2), c.range) << c.b0 << c.b1 << c.b2;
+        EXPECT_EQ(rangeandscantype::measuringRange(c.b0, c.b1, c.b2), c.range) << c.b0 << c.b1 << c.b2;
 }
 
 TEST(ScanTypeView, EveryCombination)
@@ -52,7 +51,7 @@ TEST(ScanTypeView, EveryCombination)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.symmetric << c.timeResolved << c.trmRange);
-        const ScanTypeView v = scanTypeView(c.symmetric, c.timeResolved, c.trmRange);
+        const rangeandscantype::ScanTypeView v = rangeandscantype::scanTypeView(c.symmetric, c.timeResolved, c.trmRange);
         EXPECT_EQ(v.doubleScanText.toStdString(), c.doubleText);
         EXPECT_EQ(v.syncScanText.toStdString(), c.syncText);
         EXPECT_EQ(v.timeResolvedControlsEnabled, c.timeResolved);
@@ -72,13 +71,13 @@ TEST(ButtonTexts, BothStatesOfEachButton)
         const char* onText;
         const char* offText;
     } cases[] = {
-        {buttontext::connect(true), buttontext::connect(false), "Disconnect VCU", "Connect VCU"},
-        {buttontext::runScan(true), buttontext::runScan(false), "Stop Scan", "Run Scans"},
-        {buttontext::sweepSwitch(true), buttontext::sweepSwitch(false), "Sweep Enabled", "Sweep Disabled"},
-        {buttontext::syncEdge(true), buttontext::syncEdge(false), "Rising Edge", "Falling Edge"},
-        {buttontext::trmAverage(true), buttontext::trmAverage(false), "Average 1us  ON", "Average 1us  OFF"},
-        {buttontext::settlingDelays(true), buttontext::settlingDelays(false), "Set Automatically", "Set Manualy"},
-        {buttontext::measureVoltage(true), buttontext::measureVoltage(false), "Measure voltage on GRID 2",
+        {windowtexts::connect(true), windowtexts::connect(false), "Disconnect VCU", "Connect VCU"},
+        {windowtexts::runScan(true), windowtexts::runScan(false), "Stop Scan", "Run Scans"},
+        {windowtexts::sweepSwitch(true), windowtexts::sweepSwitch(false), "Sweep Enabled", "Sweep Disabled"},
+        {windowtexts::syncEdge(true), windowtexts::syncEdge(false), "Rising Edge", "Falling Edge"},
+        {windowtexts::trmAverage(true), windowtexts::trmAverage(false), "Average 1us  ON", "Average 1us  OFF"},
+        {windowtexts::settlingDelays(true), windowtexts::settlingDelays(false), "Set Automatically", "Set Manualy"},
+        {windowtexts::measureVoltage(true), windowtexts::measureVoltage(false), "Measure voltage on GRID 2",
          "Measure voltage on Collector"},
     };
     for (const auto& c : cases) {

@@ -19,10 +19,9 @@
 #include <string>
 
 #include "autosave_prefix_cases.h"
-#include "autosaveprefixvalidator.h"
+#include "settingsdialog.h"
 #include "dialog_settings_support.h"
 #include "mainwin_form_fixture.h"
-#include "settingsdialog.h"
 
 namespace {
 

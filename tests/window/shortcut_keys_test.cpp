@@ -1,10 +1,8 @@
 // Which pressed key starts which shortcut, as a table of presses against the
 // window's key sequences.
-#include "shortcutkeys.h"
+#include "windowshortcutfilter.h"
 
 #include <gtest/gtest.h>
-
-using namespace shortcutkeys;
 
 TEST(ShortcutKeys, TheKeypadFlagIsDroppedAndTheOtherModifiersKept)
 {
@@ -23,7 +21,7 @@ TEST(ShortcutKeys, TheKeypadFlagIsDroppedAndTheOtherModifiersKept)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QKeySequence(c.combination).toString().toStdString());
-        EXPECT_EQ(keyCombination(c.key, c.modifiers), c.combination);
+        EXPECT_EQ(WindowShortcutFilter::keyCombination(c.key, c.modifiers), c.combination);
     }
 }
 
@@ -53,7 +51,7 @@ TEST(ShortcutKeys, APressStartsTheSequencesWhoseFirstCombinationItIs)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.sequence) + " pressed " + QKeySequence(c.pressed).toString().toStdString());
-        EXPECT_EQ(startsWith(QKeySequence(QString::fromLatin1(c.sequence)), c.pressed), c.starts);
+        EXPECT_EQ(WindowShortcutFilter::startsWith(QKeySequence(QString::fromLatin1(c.sequence)), c.pressed), c.starts);
     }
 }
 
@@ -61,9 +59,9 @@ TEST(ShortcutKeys, AnyOfSeveralSequences)
 {
     const QList<QKeySequence> window = {QKeySequence(QStringLiteral("Ctrl+O")), QKeySequence(QStringLiteral("F9")),
                                         QKeySequence(QStringLiteral("Alt+F7, Alt+F3"))};
-    EXPECT_TRUE(anyStartsWith(window, Qt::CTRL | Qt::Key_O));
-    EXPECT_TRUE(anyStartsWith(window, Qt::Key_F9));
-    EXPECT_TRUE(anyStartsWith(window, Qt::ALT | Qt::Key_F7));
-    EXPECT_FALSE(anyStartsWith(window, Qt::CTRL | Qt::Key_E));
-    EXPECT_FALSE(anyStartsWith({}, Qt::CTRL | Qt::Key_E));
+    EXPECT_TRUE(WindowShortcutFilter::anyStartsWith(window, Qt::CTRL | Qt::Key_O));
+    EXPECT_TRUE(WindowShortcutFilter::anyStartsWith(window, Qt::Key_F9));
+    EXPECT_TRUE(WindowShortcutFilter::anyStartsWith(window, Qt::ALT | Qt::Key_F7));
+    EXPECT_FALSE(WindowShortcutFilter::anyStartsWith(window, Qt::CTRL | Qt::Key_E));
+    EXPECT_FALSE(WindowShortcutFilter::anyStartsWith({}, Qt::CTRL | Qt::Key_E));
 }

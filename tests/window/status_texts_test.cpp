@@ -14,20 +14,20 @@ std::string s(const QString& text) { return text.toStdString(); }
 
 TEST(StatusTexts, InitialLabelTexts)
 {
-    EXPECT_EQ(s(statustext::IDLE), "Idle");
-    EXPECT_EQ(s(statustext::SCAN_NO_INITIAL), "Scan No.     0");
-    EXPECT_EQ(s(statustext::MEMORY_UNKNOWN), "Memory     -");
-    EXPECT_EQ(s(statustext::TSCAN_UNKNOWN), "Tscan     -");
-    EXPECT_EQ(s(statustext::FSWEEP_UNKNOWN), "Fsweep     -");
-    EXPECT_EQ(s(statustext::FSYNC_UNKNOWN), "Fsync     -");
-    EXPECT_EQ(s(statustext::NOT_CONNECTED), "Not connected");
-    EXPECT_EQ(s(statustext::CONNECTED), "<font color=\"#060\">Connected");
+    EXPECT_EQ(s(statustexts::IDLE), "Idle");
+    EXPECT_EQ(s(statustexts::SCAN_NO_INITIAL), "Scan No.     0");
+    EXPECT_EQ(s(statustexts::MEMORY_UNKNOWN), "Memory     -");
+    EXPECT_EQ(s(statustexts::TSCAN_UNKNOWN), "Tscan     -");
+    EXPECT_EQ(s(statustexts::FSWEEP_UNKNOWN), "Fsweep     -");
+    EXPECT_EQ(s(statustexts::FSYNC_UNKNOWN), "Fsync     -");
+    EXPECT_EQ(s(statustexts::NOT_CONNECTED), "Not connected");
+    EXPECT_EQ(s(statustexts::CONNECTED), "<font color=\"#060\">Connected");
 }
 
 TEST(StatusTexts, ScanNumber)
 {
-    EXPECT_EQ(s(statustext::scanNumber(0)), "Scan No. 0");
-    EXPECT_EQ(s(statustext::scanNumber(12345)), "Scan No. 12345");
+    EXPECT_EQ(s(statustexts::scanNumber(0)), "Scan No. 0");
+    EXPECT_EQ(s(statustexts::scanNumber(12345)), "Scan No. 12345");
 }
 
 TEST(StatusTexts, Memory)
@@ -48,7 +48,7 @@ TEST(StatusTexts, Memory)
         {100000000000000000L, "Memory 727595 TB"}, // no prefix beyond T
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s(statustext::memory(c.samples)), c.text) << c.samples;
+        EXPECT_EQ(s(statustexts::memory(c.samples)), c.text) << c.samples;
 }
 
 TEST(StatusTexts, ScanTime)
@@ -77,7 +77,7 @@ TEST(StatusTexts, ScanTime)
         {60.0, 1000000, "Tscan 16666h 40m"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s(statustext::scanTime(c.seconds, c.runCount)), c.text) << c.seconds << " x " << c.runCount;
+        EXPECT_EQ(s(statustexts::scanTime(c.seconds, c.runCount)), c.text) << c.seconds << " x " << c.runCount;
 }
 
 TEST(StatusTexts, SweepFrequency)
@@ -99,7 +99,7 @@ TEST(StatusTexts, SweepFrequency)
         {5e15, "Fsweep 5000.000 THz"}, // no prefix beyond T
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s(statustext::sweepFrequency(c.hertz)), c.text) << c.hertz;
+        EXPECT_EQ(s(statustexts::sweepFrequency(c.hertz)), c.text) << c.hertz;
 }
 
 TEST(StatusTexts, SyncFrequency)
@@ -120,7 +120,7 @@ TEST(StatusTexts, SyncFrequency)
         {-5.0, "Fsync -5.000  Hz"},   // not a lock state: shown as a number
     };
     for (const auto& c : cases)
-        EXPECT_EQ(s(statustext::syncFrequency(c.hertz)), c.text) << c.hertz;
+        EXPECT_EQ(s(statustexts::syncFrequency(c.hertz)), c.text) << c.hertz;
 }
 
 TEST(StatusTexts, Progress)
@@ -161,7 +161,7 @@ TEST(StatusTexts, Progress)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto p = statustext::progress(c.scanning, c.percent, c.seconds, c.elapsed, c.scanCount, c.runCount);
+        const auto p = statustexts::progress(c.scanning, c.percent, c.seconds, c.elapsed, c.scanCount, c.runCount);
         EXPECT_EQ(s(p.state), c.state);
         EXPECT_EQ(p.countdown, c.countdown);
     }

@@ -1,14 +1,16 @@
 // The sweep switches, the scan-voltage arguments in the controller's channel
-// order and the fallback sweep, checked against hand-written tables.
+// order, the fallback sweep and the DC bias taken off a scan's voltages,
+// checked against hand-written tables.
 #include "channelorder.h"
 #include "sweepsettings.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
-using sweep::ChannelSweep;
-using sweep::SweepSettings;
+using sweepsettings::ChannelSweep;
+using sweepsettings::SweepSettings;
 
 namespace {
 
@@ -42,7 +44,7 @@ TEST(SweepSwitches, EveryCombinationOfTheThreeSwitches)
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "va " << c.switches[0] << " vb " << c.switches[1] << " vc "
                                         << c.switches[2]);
-        const auto view = sweep::sweepSwitchView(c.switches[0], c.switches[1], c.switches[2]);
+        const auto view = sweepsettings::sweepSwitchView(c.switches[0], c.switches[1], c.switches[2]);
         SweepSettings settings;
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(view[k].checked, c.checked[k]) << "channel " << k;
@@ -52,10 +54,10 @@ TEST(SweepSwitches, EveryCombinationOfTheThreeSwitches)
             settings[k] = {view[k].checked, -1.0 - k, 10.0 + k, 0.5 * (k + 1)};
         }
         // Exactly one step box is in use: the lead channel's.
-        EXPECT_EQ(sweep::leadChannel(settings), c.lead);
+        EXPECT_EQ(sweepsettings::leadChannel(settings), c.lead);
         EXPECT_TRUE(view[c.lead].stepEnabled);
-        const auto first = sweep::scanVoltageArguments(settings, false);
-        const auto second = sweep::scanVoltageArguments(settings, true);
+        const auto first = sweepsettings::scanVoltageArguments(settings, false);
+        const auto second = sweepsettings::scanVoltageArguments(settings, true);
         EXPECT_EQ(first.leadCh, c.leadFirstVariant);
         EXPECT_EQ(second.leadCh, c.leadSecondVariant);
         EXPECT_EQ(first.step, 0.5 * (c.lead + 1));
@@ -91,7 +93,7 @@ TEST(ScanVoltageArguments, ValuesInTheControllerOrderOfEitherVariant)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "lead " << c.leadCh << " second variant " << c.secondVariant);
-        const auto args = sweep::scanVoltageArguments(c.sweep, c.secondVariant);
+        const auto args = sweepsettings::scanVoltageArguments(c.sweep, c.secondVariant);
         for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(args.start[k], c.start[k]) << k;
             EXPECT_EQ(args.end[k], c.end[k]) << k;
@@ -103,7 +105,7 @@ TEST(ScanVoltageArguments, ValuesInTheControllerOrderOfEitherVariant)
 
 TEST(FallbackSweep, WidgetsAndTheSweepSentAgain)
 {
-    const SweepSettings s = sweep::fallbackSweep();
+    const SweepSettings s = sweepsettings::fallbackSweep();
     const ChannelSweep expected[3] = {{true, 0.0, 30.0, 1.0}, {false, -5.0, -5.0, 1.0}, {false, -60.0, -60.0, 1.0}};
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(s[k].sweeps, expected[k].sweeps) << k;
@@ -111,13 +113,13 @@ TEST(FallbackSweep, WidgetsAndTheSweepSentAgain)
         EXPECT_EQ(s[k].end, expected[k].end) << k;
         EXPECT_EQ(s[k].step, expected[k].step) << k;
     }
-    const auto first = sweep::scanVoltageArguments(s, false);
+    const auto first = sweepsettings::scanVoltageArguments(s, false);
     EXPECT_EQ((std::array<double, 3>{first.start[0], first.start[1], first.start[2]}),
               (std::array<double, 3>{0, -5, -60}));
     EXPECT_EQ((std::array<double, 3>{first.end[0], first.end[1], first.end[2]}), (std::array<double, 3>{30, -5, -60}));
     EXPECT_EQ(first.leadCh, 0);
     EXPECT_EQ(first.step, 1.0);
-    const auto second = sweep::scanVoltageArguments(s, true);
+    const auto second = sweepsettings::scanVoltageArguments(s, true);
     EXPECT_EQ((std::array<double, 3>{second.start[0], second.start[1], second.start[2]}),
               (std::array<double, 3>{-60, -5, 0}));
     EXPECT_EQ((std::array<double, 3>{second.end[0], second.end[1], second.end[2]}),
@@ -129,17 +131,45 @@ TEST(FallbackSweep, WidgetsAndTheSweepSentAgain)
 TEST(ChannelOrder, FirstAndThirdChangePlacesOnTheSecondVariant)
 {
     const std::array<double, 3> window{1.5, 2.5, 3.5}; // grid 2, collector, grid 1
-    EXPECT_EQ(channels::toControllerOrder(window, false), window);
-    EXPECT_EQ(channels::toControllerOrder(window, true), (std::array<double, 3>{3.5, 2.5, 1.5}));
-    EXPECT_EQ(channels::toWindowOrder(channels::toControllerOrder(window, true), true), window);
+    EXPECT_EQ(channelorder::toControllerOrder(window, false), window);
+    EXPECT_EQ(channelorder::toControllerOrder(window, true), (std::array<double, 3>{3.5, 2.5, 1.5}));
+    EXPECT_EQ(channelorder::toWindowOrder(channelorder::toControllerOrder(window, true), true), window);
     const std::array<unsigned, 3> codes{10u, 20u, 30u};
-    EXPECT_EQ(channels::toControllerOrder(codes, true), (std::array<unsigned, 3>{30u, 20u, 10u}));
+    EXPECT_EQ(channelorder::toControllerOrder(codes, true), (std::array<unsigned, 3>{30u, 20u, 10u}));
 
     const struct {
         int window, first, second;
     } indexes[] = {{0, 0, 2}, {1, 1, 1}, {2, 2, 0}, {-1, -1, -1}};
     for (const auto& i : indexes) {
-        EXPECT_EQ(channels::controllerChannel(i.window, false), i.first) << i.window;
-        EXPECT_EQ(channels::controllerChannel(i.window, true), i.second) << i.window;
+        EXPECT_EQ(channelorder::controllerChannel(i.window, false), i.first) << i.window;
+        EXPECT_EQ(channelorder::controllerChannel(i.window, true), i.second) << i.window;
+    }
+}
+
+// The DC bias comes off the voltages of every frame of a scan's buffer and
+// leaves its currents alone.
+TEST(IonEnergy, TheBiasComesOffEveryFramesVoltagesOnly)
+{
+    const struct {
+        const char* name;
+        unsigned frames, points;
+        double dcBias;
+        std::vector<double> buffer;
+        std::vector<double> expected;
+    } cases[] = {
+        {"one frame", 1, 3, 10.0, {0, 1, 2, -1e-6, -2e-6, -3e-6}, {-10, -9, -8, -1e-6, -2e-6, -3e-6}},
+        {"two frames", 2, 2, 2.5, {5, 6, -1e-6, -2e-6, 7, 8, -3e-6, -4e-6},
+         {2.5, 3.5, -1e-6, -2e-6, 4.5, 5.5, -3e-6, -4e-6}},
+        {"negative bias", 1, 2, -20.0, {-30, 0, -5e-7, 0}, {-10, 20, -5e-7, 0}},
+        {"no bias", 2, 1, 0.0, {1, -1e-6, 2, -2e-6}, {1, -1e-6, 2, -2e-6}},
+        // Only the frames named: what follows them is not the scan's.
+        {"frames named only", 1, 1, 1.0, {4, -1e-6, 9, 9}, {3, -1e-6, 9, 9}},
+        {"no frames", 0, 2, 5.0, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"no points", 3, 0, 5.0, {1, 2}, {1, 2}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> buffer = c.buffer;
+        sweepsettings::subtractDcBias(buffer.data(), c.frames, c.points, c.dcBias);
+        EXPECT_EQ(buffer, c.expected) << c.name;
     }
 }

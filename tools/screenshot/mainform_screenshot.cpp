@@ -18,7 +18,7 @@
 
 #include <cstdio>
 
-#include "mainwinform.h"
+#include "ui_mainwin.h"
 
 namespace {
 
