@@ -325,7 +325,7 @@ void EndToEndTest::firstSession()
     savedFrames = store().xLength();
     savedPoints = store().yLength();
     ASSERT_FALSE(savedTraces.empty());
-    script.then(typeNameAndAccept(QStringLiteral("session")));
+    script.chooseFile(QStringLiteral("session"));
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuFile, ui().actionSave_As));
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_TRUE(script.seen[0].startsWith(QStringLiteral("QFileDialog:"))) << script.seen[0].toStdString();
@@ -358,7 +358,7 @@ void EndToEndTest::reopenAndExport()
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().vaEndSpin_2, QStringLiteral("12")));
     ASSERT_EQ(ui().vaEndSpin->value(), 12.0);
 
-    script.then(typeNameAndAccept(QStringLiteral("session.vdf")));
+    script.chooseFile(QStringLiteral("session.vdf"));
     key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(plotTraces(win->plotter()), savedTraces);
@@ -391,7 +391,7 @@ void EndToEndTest::reopenAndExport()
     const QString csvName = QDir::current().absoluteFilePath(QStringLiteral("session.csv"));
     // Pressed with the keyboard's focus in the DC-bias box, whose line edit
     // would take Ctrl+E as the end of the line.
-    script.then(exportAs(QStringLiteral("session.csv"), true));
+    script.then(exportAs(sessionExport(QStringLiteral("session.csv"), true)));
     ASSERT_NO_FATAL_FAILURE(keyInField(ui().dcBiasSpin, Qt::Key_E, Qt::ControlModifier));
     ASSERT_EQ(script.seen.size(), 2u);
     ASSERT_TRUE(QFile::exists(csvName));
@@ -448,7 +448,7 @@ void EndToEndTest::reopenAndExport()
 
     // MAT export, read back with scipy.io.loadmat.
     const QString matName = QDir::current().absoluteFilePath(QStringLiteral("session.mat"));
-    script.then(exportAs(QStringLiteral("session.mat"), false));
+    script.then(exportAs(sessionExport(QStringLiteral("session.mat"), false)));
     key(Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(script.seen.size(), 3u);
     ASSERT_TRUE(QFile::exists(matName));
@@ -498,7 +498,7 @@ void EndToEndTest::reopenAndExport()
     }
 
     // File > Print... > To PDF, checked with pdfinfo.
-    script.then(typeNameAndAccept(QStringLiteral("plot")));
+    script.chooseFile(QStringLiteral("plot"));
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuFile, ui().actionTo_PDF_2, ui().menuPrint));
     ASSERT_TRUE(eventually([&] { return script.seen.size() == 4u && QFile::exists(QStringLiteral("plot.pdf")); }));
     {
@@ -539,14 +539,9 @@ void EndToEndTest::autosaveRun()
 
     // The last file by name, opened with File > Open: its traces are the
     // newest run of those on screen at its time, in their order.
-    // A path through folders is given as the window tests give it: typed
-    // key by key, the dialog's completion would walk into each folder.
-    script.then([name = autosaveDir.filePath(files.last())](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_TRUE(dialog);
-        typeFileName(*dialog, name);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    // A path through folders is set into the name field whole: typed key by
+    // key, the dialog's completion would walk into each folder.
+    script.chooseFile(autosaveDir.filePath(files.last()));
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuFile, ui().actionOpen));
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(win->plotter().sessionName(), autosaveDir.filePath(files.last()));

@@ -33,7 +33,7 @@ protected:
 
 TEST_F(MainWinCloseTest, WithoutModifiedDataNothingIsAsked)
 {
-    ModalScript script;
+    DialogScript script;
     EXPECT_TRUE(win->close());
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
     EXPECT_TRUE(settingsWritten());
@@ -43,7 +43,7 @@ TEST_F(MainWinCloseTest, DiscardClosesAndCancelKeepsTheWindowAndItsData)
 {
     addAcquisition(win->plotter(), 30, 1);
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Cancel);
         EXPECT_FALSE(win->close());
         ASSERT_EQ(script.seen.size(), 1u);
@@ -52,7 +52,7 @@ TEST_F(MainWinCloseTest, DiscardClosesAndCancelKeepsTheWindowAndItsData)
         EXPECT_FALSE(settingsWritten());
     }
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Discard);
         EXPECT_TRUE(win->close());
         EXPECT_EQ(script.seen.size(), 1u);
@@ -66,7 +66,7 @@ TEST_F(MainWinCloseTest, SaveWritesTheDataSetUnderTheNameAskedForAndThenCloses)
     addAcquisition(win->plotter(), 30, 1);
     addAcquisition(win->plotter(), 30, 2);
     const std::vector<std::vector<double>> onScreen = plotTraces(win->plotter());
-    ModalScript script;
+    DialogScript script;
     script.answer(QMessageBox::Save).chooseFile(QStringLiteral("closing"));
     EXPECT_TRUE(win->close());
     ASSERT_EQ(script.seen.size(), 2u);
@@ -81,7 +81,7 @@ TEST_F(MainWinCloseTest, AfterSaveAsTheDataSetIsSavedUnderItsNameWithoutADialog)
 {
     addAcquisition(win->plotter(), 30, 1);
     {
-        ModalScript script;
+        DialogScript script;
         script.chooseFile(QStringLiteral("named"));
         win->saveAs();
         ASSERT_EQ(script.seen.size(), 1u);
@@ -93,7 +93,7 @@ TEST_F(MainWinCloseTest, AfterSaveAsTheDataSetIsSavedUnderItsNameWithoutADialog)
     // Saved again: no dialog, the same file, one INI part and one block.
     QFile::remove(name);
     {
-        ModalScript script;
+        DialogScript script;
         win->save();
         EXPECT_TRUE(script.seen.empty());
     }
@@ -118,17 +118,17 @@ TEST_F(MainWinCloseTest, TheFileDialogsNameTheDataFilesExactly)
         dialog->reject();
     };
     {
-        ModalScript script;
+        DialogScript script;
         script.then(record);
         win->saveAs();
     }
     {
-        ModalScript script;
+        DialogScript script;
         script.then(record);
         win->save();
     }
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Discard).then(record);
         win->openData();
     }
@@ -142,7 +142,7 @@ TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
     addAcquisition(win->plotter(), 30, 1);
     {
         SCOPED_TRACE("dialog cancelled");
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Save).cancel();
         EXPECT_FALSE(win->close());
         EXPECT_EQ(script.seen.size(), 2u);
@@ -152,7 +152,7 @@ TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
     {
         SCOPED_TRACE("file cannot be written");
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("locked")));
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Save).chooseFile(QDir::current().absoluteFilePath(QStringLiteral("locked/data.vdf")));
         bool closed = true;
         {
@@ -174,7 +174,7 @@ TEST_F(MainWinCloseTest, AfterAnExportNothingIsAsked)
     addAcquisition(win->plotter(), 30, 1);
     ASSERT_TRUE(win->exportTo(QStringLiteral("exported.csv")));
     EXPECT_FALSE(win->plotter().isModified());
-    ModalScript script;
+    DialogScript script;
     EXPECT_TRUE(win->close());
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
@@ -189,7 +189,7 @@ TEST_F(MainWinCloseTest, ClosingDuringAScanStopsItAndDisconnects)
         scanning->form().runScanButton->click();
         ASSERT_TRUE(scanning->isScanning());
         ASSERT_TRUE(waitUntil([&] { return scanning->scansTaken() >= 2; }));
-        ModalScript script;
+        DialogScript script;
         script.answer(answer);
         if (answer == QMessageBox::Save)
             script.chooseFile(QStringLiteral("scan.vdf"));
@@ -218,7 +218,7 @@ TEST_F(MainWinCloseTest, ACloseDuringAPauseWaitsUntilThePauseHasEnded)
     scanning->form().runScanButton->click();
     ASSERT_TRUE(waitUntil([&] { return scanning->scansTaken() >= 1; }));
 
-    ModalScript script;
+    DialogScript script;
     script.answer(QMessageBox::Discard);
     // Delivered while the setting's pause processes pending events.
     bool closedInPause = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mainwin.h"
+#include "modal_dialogs.h"
 #include "statustexts.h"
 #include "traceplot.h"
 #include "traceplotter.h"
@@ -58,8 +59,8 @@ public:
     static void applyConnectLimits(MainWin& w) { w.applyConnectLimits(); }
 };
 
-// Notes and closes every message box the window shows while it lives, with
-// what the unit and the window were doing at that moment.
+// Notes every message box the window shows while it lives, with what the
+// unit and the window were doing at that moment; the dialogs are closed.
 class MessageCatcher {
 public:
     struct Seen {
@@ -70,15 +71,12 @@ public:
     explicit MessageCatcher(std::function<bool()> windowScanning = [] { return false; })
         : scanning(std::move(windowScanning))
     {
-        timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        dialogs.watch([this](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
                 EXPECT_EQ(box->windowTitle(), QStringLiteral("Veltor System"));
                 seen.push_back({box->text(), usbsim::sweeping(), scanning()});
-                box->done(QMessageBox::Ok);
             }
         });
-        timer.start();
     }
     QStringList texts() const
     {
@@ -93,7 +91,8 @@ public:
 
 private:
     std::function<bool()> scanning;
-    QTimer timer;
+    // No steps: every dialog is rejected once noted.
+    DialogScript dialogs;
 };
 
 inline std::string readAll(const char* name)

@@ -125,7 +125,7 @@ TEST_F(MainWinOpenTest, TheSearchForTheBlockRefusesWithThePartsMessagesAndChange
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("refused.vdf");
         ASSERT_TRUE(writeAll(name, c.bytes));
-        ModalScript script;
+        DialogScript script;
         EXPECT_FALSE(win->openDataFile(name));
         ASSERT_EQ(script.seen.size(), 1u);
         EXPECT_EQ(script.seen[0], QString::fromLatin1(c.message).arg(name));
@@ -146,7 +146,7 @@ TEST_F(MainWinOpenTest, FilesThatCannotBeReadAreReportedWithTheSystemsReason)
     };
     for (const Case& c : {Case{"missing.vdf", false}, Case{"folder.vdf", false}, Case{"locked.vdf", true}}) {
         SCOPED_TRACE(c.name);
-        ModalScript script;
+        DialogScript script;
         bool dropped = false;
         // Root reads any file; the locked one is read as another user.
         if (c.asNobody && geteuid() == 0)
@@ -194,7 +194,7 @@ TEST_F(MainWinOpenTest, EveryVersionOpensThroughTheSearch)
         win->form().vcStartSpin->setValue(-12);
         const QString name = QStringLiteral("%1.vdf").arg(QString::fromLatin1(c.what).replace(' ', '_'));
         ASSERT_TRUE(writeAll(name, c.bytes));
-        ModalScript script;
+        DialogScript script;
         EXPECT_TRUE(win->openDataFile(name));
         EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
         EXPECT_EQ(plotTraces(win->plotter()).size(), c.traces);
@@ -211,7 +211,7 @@ TEST_F(MainWinOpenTest, ATemporaryFolderThatTakesNoFileIsNoBadFormat)
     {
         // /proc takes no new file, not even from root.
         const TempFolderGuard guard(QStringLiteral("/proc"));
-        ModalScript script;
+        DialogScript script;
         EXPECT_TRUE(win->openDataFile(name));
         EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
     }
@@ -226,7 +226,7 @@ TEST_F(MainWinOpenTest, ATemporaryFolderThatTakesNoFileIsNoBadFormat)
     {
         const TempFolderGuard guard(QStringLiteral("/proc/no-such-folder"), QStringLiteral("/proc"));
         ASSERT_TRUE(guard.holds());
-        ModalScript script;
+        DialogScript script;
         EXPECT_FALSE(win->openDataFile(name));
         ASSERT_EQ(script.seen.size(), 1u);
         EXPECT_TRUE(script.seen[0].startsWith(
@@ -252,13 +252,13 @@ TEST_F(MainWinOpenTest, AnEmptySettingsPartNeedsAFileOnlyInANativeFile)
     const TempFolderGuard guard(QStringLiteral("/proc/no-such-folder"), QStringLiteral("/proc"));
     ASSERT_TRUE(guard.holds());
     {
-        ModalScript script;
+        DialogScript script;
         EXPECT_TRUE(win->openDataFile(legacy));
         EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
         EXPECT_EQ(win->plotter().sessionName(), legacy);
     }
     {
-        ModalScript script;
+        DialogScript script;
         EXPECT_FALSE(win->openDataFile(native));
         ASSERT_EQ(script.seen.size(), 1u);
         EXPECT_TRUE(script.seen[0].startsWith(
@@ -305,7 +305,7 @@ TEST_F(MainWinOpenTest, AllBinaryFilesPassTheSameSizeOrderAndAverageGuards)
         addAcquisition(win->plotter(), 40, 3);
         const std::vector<std::vector<double>> onScreen = plotTraces(win->plotter());
         ASSERT_TRUE(writeAll(QStringLiteral("legacy.vdf"), c.bytes));
-        ModalScript script;
+        DialogScript script;
         EXPECT_EQ(win->openDataFile(QStringLiteral("legacy.vdf")), c.opens);
         const TraceStore& store = win->plotter().tracePlot()->traceStore();
         if (c.opens) {
@@ -335,7 +335,7 @@ TEST_F(MainWinOpenTest, OpeningOverModifiedDataAsksFirst)
     addAcquisition(win->plotter(), 40, 4);
     {
         const Screen before = screen();
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Cancel);
         win->openData();
         ASSERT_EQ(script.seen.size(), 1u);
@@ -345,7 +345,7 @@ TEST_F(MainWinOpenTest, OpeningOverModifiedDataAsksFirst)
     }
     // Discard: the file dialog follows and the file opens.
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Discard).chooseFile(other);
         win->openData();
         EXPECT_EQ(script.seen.size(), 2u);
@@ -356,7 +356,7 @@ TEST_F(MainWinOpenTest, OpeningOverModifiedDataAsksFirst)
     addAcquisition(win->plotter(), 40, 5);
     const std::vector<std::vector<double>> modified = plotTraces(win->plotter());
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Save).chooseFile(QStringLiteral("kept")).chooseFile(other);
         win->openData();
         EXPECT_EQ(script.seen.size(), 3u);
@@ -367,7 +367,7 @@ TEST_F(MainWinOpenTest, OpeningOverModifiedDataAsksFirst)
     EXPECT_EQ(plotTraces(reader->plotter()), modified);
     // Nothing modified: straight to the file dialog.
     {
-        ModalScript script;
+        DialogScript script;
         script.cancel();
         win->openData();
         ASSERT_EQ(script.seen.size(), 1u);
@@ -379,7 +379,7 @@ class MainWinReopenSweepTest : public MainWinFilesTest {};
 
 TEST_F(MainWinReopenSweepTest, AReopenedSweepComesBackAsSavedAndReachesTheUnitOnce)
 {
-    ModalScript script;
+    DialogScript script;
     auto win = makeWindow();
     connectUnit(*win);
     Ui_MainWinClass& ui = win->form();

@@ -14,7 +14,7 @@ TEST_F(MainWinReopenTest, ASavedScanComesBackAfterARestart)
     std::map<std::string, QString> controls;
     uint avgCount = 0;
     {
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
         connectUnit(*win);
         Ui_MainWinClass& ui = win->form();
@@ -41,7 +41,7 @@ TEST_F(MainWinReopenTest, ASavedScanComesBackAfterARestart)
         EXPECT_EQ(script.seen.size(), 1u);
     }
 
-    ModalScript script;
+    DialogScript script;
     auto win = makeWindow();
     // The settings file brought the controls back already; the file does it
     // again over other values.

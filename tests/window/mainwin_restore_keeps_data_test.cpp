@@ -82,7 +82,7 @@ TEST_F(MainWinRestoreTest, SendingTheUnchangedSettingsKeepsTheDataOnScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshStart();
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
         if (c.source == Source::OpenedFile) {
             for (int seed = 0; seed < 3; ++seed)
@@ -124,7 +124,7 @@ TEST_F(MainWinRestoreTest, SendingTheUnchangedSettingsKeepsTheDataOnScreen)
 
 TEST_F(MainWinRestoreTest, ANewSweepAverageEmptiesThePlotIntoASessionThatSaveAsksToName)
 {
-    ModalScript script;
+    DialogScript script;
     auto win = makeWindow();
     for (int seed = 0; seed < 3; ++seed)
         addAcquisition(win->plotter(), 40, seed);
@@ -163,7 +163,7 @@ TEST_F(MainWinRestoreTest, AStoredIonEnergyRangeComesBackWhateverTheBiasBefore)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshStart();
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
         connectUnit(*win);
         Ui_MainWinClass& ui = win->form();
@@ -204,7 +204,7 @@ TEST_F(MainWinRestoreTest, LoadingTheDefaultsShowsTheDisplayModeTheyCheck)
                                .value(QStringLiteral("TracePlotter/dispMode"))
                                .toInt();
     ASSERT_EQ(storedMode, 1) << "the shipped defaults show the average";
-    ModalScript script;
+    DialogScript script;
     auto win = makeWindow();
     Ui_MainWinClass& ui = win->form();
     for (QAction* before : {ui.actionNormal, ui.actionEnvelope}) {

@@ -144,7 +144,7 @@ TEST_F(MainWinSettingsStoreTest, EveryKeyComesBackThroughTheSettingsFileAtTheNex
     // manual one.
     for (const double fraction : {0.3, 0.7}) {
         SCOPED_TRACE(fraction);
-        ModalScript script;
+        DialogScript script;
         StateMap saved;
         QRect geometry;
         {
@@ -184,7 +184,7 @@ TEST_F(MainWinSettingsStoreTest, ADataFileBringsBackTheAcquisitionControlsAndThe
     // ones (0.7), then the other way round.
     for (const auto& [savedAt, openedOver] : {std::pair{0.3, 0.7}, std::pair{0.7, 0.3}}) {
         SCOPED_TRACE(savedAt);
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
         changeEveryControl(win->form(), savedAt, false);
         addAcquisition(win->plotter(), 40, 1);
@@ -225,7 +225,7 @@ TEST_F(MainWinSettingsStoreTest, ThePlainStateIsReappliedToRestoredRangeAndVolta
     // Stored by a session with the proficient controls on; every start is in
     // the plain state, which allows neither the high range nor the measured
     // voltage channel.
-    ModalScript script;
+    DialogScript script;
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), "[MainWin]\nmeasuringRange=2\nmVoltageSwitchButton=false\n"));
     auto win = makeWindow();
     EXPECT_TRUE(win->form().mRangeButton_1->isChecked());
@@ -236,7 +236,7 @@ TEST_F(MainWinSettingsStoreTest, ThePlainStateIsReappliedToRestoredRangeAndVolta
 
 TEST_F(MainWinSettingsStoreTest, AMissingFileOrGroupGivesEveryDefaultAndAnEmptyHeader)
 {
-    ModalScript script;
+    DialogScript script;
     for (const QByteArray& file : {QByteArray(), QByteArray("[Preferences]\nautoSave=false\n")}) {
         SCOPED_TRACE(file.isEmpty() ? "no settings file" : "no MainWin group");
         QFile::remove(QStringLiteral("veltor.ini"));
@@ -273,7 +273,7 @@ protected:
 
 TEST_F(LoadDefaultSettingsTest, TheDefaultsReplaceTheSettingsFileAndComeBackIntoTheControls)
 {
-    ModalScript script;
+    DialogScript script;
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), oldSettings));
     auto win = makeWindow();
     EXPECT_EQ(win->form().vaStartSpin->value(), 7.0);
@@ -303,7 +303,7 @@ TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsThe
         ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), oldSettings));
         if (!c.defaultsFile)
             QFile::remove(QStringLiteral("veltor.defconf"));
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
         changeEveryControl(win->form(), 0.3, false);
         const StateMap before = controlStates(win->form());
@@ -328,7 +328,7 @@ TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsThe
 
 TEST_F(MainWinSettingsStoreTest, ASettingsFileThatCannotBeWrittenAtCloseIsReportedAndKeptWhole)
 {
-    ModalScript script;
+    DialogScript script;
     const QByteArray old = "[MainWin]\nvaStartSpin=7\n";
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), old));
     auto win = makeWindow();

@@ -151,11 +151,10 @@ TEST_F(ShortcutKeysTest, CtrlEInTheDcBiasBoxOpensTheExportDialog)
     QWidget* focus = focusOn(window->ui.dcBiasSpin);
     ASSERT_NE(focus, nullptr);
     QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            shown = modal->windowTitle();
-            modal->close();
-        }
+    DialogScript script;
+    script.then([&shown](QWidget* modal) {
+        shown = modal->windowTitle();
+        modal->close();
     });
     QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
     QApplication::processEvents();
@@ -177,9 +176,8 @@ TEST_F(ShortcutKeysTest, CtrlEStillEditsWhereNoLiveShortcutUsesIt)
     // the key.
     QWidget* focus = focusOn(window->ui.dcBiasSpin);
     int cursor = -1;
-    QTimer::singleShot(0, [&cursor] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    DialogScript script;
+    script.then([&cursor](QWidget* dialog) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         dialog->activateWindow();
         if (!QTest::qWaitForWindowActive(dialog))
@@ -195,5 +193,6 @@ TEST_F(ShortcutKeysTest, CtrlEStillEditsWhereNoLiveShortcutUsesIt)
     });
     QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
     QApplication::processEvents();
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(cursor, 8);
 }

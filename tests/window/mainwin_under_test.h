@@ -4,15 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
 #include <QString>
-#include <QTimer>
 
 #include "mainwin.h"
+#include "modal_dialogs.h"
 
-#include <functional>
 #include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
@@ -57,35 +53,3 @@ public:
 };
 
 inline void initWindowResources() { Q_INIT_RESOURCE(veltor); }
-
-// What a modal message box showed while `action` ran; the box is closed as
-// soon as it is read. Empty title and text when no box came up.
-struct ShownBox {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    int count = 0;
-};
-
-inline ShownBox runWithModalBox(const std::function<void()>& action)
-{
-    ShownBox shown;
-    QTimer watcher;
-    watcher.setInterval(0);
-    QObject::connect(&watcher, &QTimer::timeout, [&shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown.title = box->windowTitle();
-        shown.text = box->text();
-        shown.icon = box->icon();
-        ++shown.count;
-        box->done(0);
-    });
-    watcher.start();
-    action();
-    // A box that an action would show comes up before it returns.
-    QApplication::processEvents();
-    watcher.stop();
-    return shown;
-}
