@@ -28,7 +28,7 @@ protected:
         return file.contains(QStringLiteral("MainWin/vaStartSpin")) &&
                file.contains(QStringLiteral("TracePlotter/averageBox"));
     }
-    std::unique_ptr<TestWin> win;
+    std::unique_ptr<MainWinTestAccess> win;
 };
 
 TEST_F(MainWinCloseTest, WithoutModifiedDataNothingIsAsked)
@@ -183,57 +183,57 @@ TEST_F(MainWinCloseTest, ClosingDuringAScanStopsItAndDisconnects)
 {
     for (const QMessageBox::StandardButton answer : {QMessageBox::Discard, QMessageBox::Save}) {
         SCOPED_TRACE(answer == QMessageBox::Save ? "saved" : "discarded");
-        auto scanning = makeWindow();
-        connectUnit(*scanning);
-        scanning->form().runScanSpin->setValue(0);
-        scanning->form().runScanButton->click();
-        ASSERT_TRUE(scanning->isScanning());
-        ASSERT_TRUE(waitUntil([&] { return scanning->scansTaken() >= 2; }));
+        auto scanWin = makeWindow();
+        connectUnit(*scanWin);
+        scanWin->ui.runScanSpin->setValue(0);
+        scanWin->ui.runScanButton->click();
+        ASSERT_TRUE(scanWin->scanning);
+        ASSERT_TRUE(waitUntil([&] { return scanWin->scanCount >= 2; }));
         DialogScript script;
         script.answer(answer);
         if (answer == QMessageBox::Save)
             script.chooseFile(QStringLiteral("scan.vdf"));
-        EXPECT_TRUE(scanning->close());
-        EXPECT_FALSE(scanning->isScanning());
-        EXPECT_FALSE(scanning->controller().connected);
+        EXPECT_TRUE(scanWin->close());
+        EXPECT_FALSE(scanWin->scanning);
+        EXPECT_FALSE(scanWin->cntrl.connected);
         EXPECT_FALSE(usbsim::currentBlock().run);
         if (answer == QMessageBox::Save) {
             // The scan ended before the save: the file holds every
             // acquisition on screen at the close.
-            const std::vector<std::vector<double>> onScreen = plotTraces(scanning->plotter());
+            const std::vector<std::vector<double>> onScreen = plotTraces(scanWin->plotter());
             auto reader = makeWindow();
             ASSERT_TRUE(reader->openDataFile(QStringLiteral("scan.vdf")));
             EXPECT_EQ(plotTraces(reader->plotter()), onScreen);
-            EXPECT_FALSE(scanning->plotter().isModified());
+            EXPECT_FALSE(scanWin->plotter().isModified());
         }
     }
 }
 
 TEST_F(MainWinCloseTest, ACloseDuringAPauseWaitsUntilThePauseHasEnded)
 {
-    auto scanning = makeWindow();
-    connectUnit(*scanning);
-    scanning->show();
-    scanning->form().runScanSpin->setValue(0);
-    scanning->form().runScanButton->click();
-    ASSERT_TRUE(waitUntil([&] { return scanning->scansTaken() >= 1; }));
+    auto scanWin = makeWindow();
+    connectUnit(*scanWin);
+    scanWin->show();
+    scanWin->ui.runScanSpin->setValue(0);
+    scanWin->ui.runScanButton->click();
+    ASSERT_TRUE(waitUntil([&] { return scanWin->scanCount >= 1; }));
 
     DialogScript script;
     script.answer(QMessageBox::Discard);
     // Delivered while the setting's pause processes pending events.
     bool closedInPause = true;
-    QTimer::singleShot(0, scanning.get(), [&] { closedInPause = scanning->close(); });
-    scanning->form().smplPerStepSpin->setValue(scanning->form().smplPerStepSpin->value() + 1);
+    QTimer::singleShot(0, scanWin.get(), [&] { closedInPause = scanWin->close(); });
+    scanWin->ui.smplPerStepSpin->setValue(scanWin->ui.smplPerStepSpin->value() + 1);
     EXPECT_FALSE(closedInPause);
     // The pause has ended: the scan runs on and the window is still there.
-    EXPECT_TRUE(scanning->isScanning());
-    EXPECT_TRUE(scanning->isVisible());
+    EXPECT_TRUE(scanWin->scanning);
+    EXPECT_TRUE(scanWin->isVisible());
     EXPECT_TRUE(script.seen.empty());
     // Then the close runs by itself.
-    EXPECT_TRUE(waitUntil([&] { return !scanning->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !scanWin->isVisible(); }));
     EXPECT_EQ(script.seen.size(), 1u);
-    EXPECT_FALSE(scanning->isScanning());
-    EXPECT_FALSE(scanning->controller().connected);
+    EXPECT_FALSE(scanWin->scanning);
+    EXPECT_FALSE(scanWin->cntrl.connected);
 }
 
 } // namespace

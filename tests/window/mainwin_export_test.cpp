@@ -21,7 +21,7 @@ protected:
         win->setHeader({"VCU-0042", "Tue December 15 2026 10:11:12", "2.5.1", "2.5.0"});
     }
 
-    std::unique_ptr<TestWin> win;
+    std::unique_ptr<MainWinTestAccess> win;
 };
 
 TEST_F(MainWinExportTest, TheDialogsChoicesReachTheWriters)
@@ -61,7 +61,7 @@ TEST_F(MainWinExportTest, TheDialogsChoicesReachTheWriters)
 TEST_F(MainWinExportTest, HeaderValuesStayOnTheirLines)
 {
     win->setHeader({"VCU\n42", "line\r\nbreak", "2.5.1", "2.5.0"});
-    win->exportFileDialog().findChild<QCheckBox*>(QStringLiteral("headerBox"))->setChecked(true);
+    win->exportDialog->findChild<QCheckBox*>(QStringLiteral("headerBox"))->setChecked(true);
     ASSERT_TRUE(win->exportTo(QStringLiteral("breaks.csv")));
     EXPECT_TRUE(readAll(QStringLiteral("breaks.csv"))
                     .startsWith("HEADER\ndeviceName;VCU 42\ndate;line break\nsoftwareVersion;2.5.1\n"));
@@ -142,7 +142,7 @@ TEST_F(MainWinExportTest, PrintMenuEntriesWriteThePlot)
     // The printer entry opens the print dialog; cancelled, nothing prints.
     DialogScript script;
     script.cancel();
-    win->form().actionTo_Printer_2->trigger();
+    win->ui.actionTo_Printer_2->trigger();
     EXPECT_EQ(script.stepsLeft(), 0u);
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_TRUE(script.seen[0].startsWith(QLatin1String("QPrintDialog"))) << script.seen[0].toStdString();

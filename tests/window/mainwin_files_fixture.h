@@ -21,8 +21,8 @@
 
 #include "appconstants.h"
 #include "exportfiledialog.h"
-#include "mainwin.h"
 #include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
 #include "mainwinsettings.h"
 #include "modal_dialogs.h"
 #include "traceplot.h"
@@ -36,38 +36,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-// The window with the members the tests read and the slots they call.
-class TestWin : public MainWin {
-public:
-    using MainWin::MainWin;
-    using MainWin::exportData;
-    using MainWin::exportTo;
-    using MainWin::loadDefConf;
-    using MainWin::openData;
-    using MainWin::openDataFile;
-    using MainWin::readSettings;
-    using MainWin::save;
-    using MainWin::saveAs;
-    using MainWin::saveData;
-    using MainWin::writeSettings;
-
-    Ui_MainWinClass& form() { return ui; }
-    TracePlotter& plotter() { return *tracePlotter; }
-    RaftonCntrl& controller() { return cntrl; }
-    ExportFileDialog& exportFileDialog() { return *exportDialog; }
-    bool isScanning() const { return scanning; }
-    int scansTaken() const { return scanCount; }
-    QAction* advancedModeAction() const { return actionAdvancedMode; }
-    QStringList header() const { return {deviceName, date, softwareVersion, apiVersion}; }
-    void setHeader(const QStringList& values)
-    {
-        deviceName = values.value(0);
-        date = values.value(1);
-        softwareVersion = values.value(2);
-        apiVersion = values.value(3);
-    }
-};
 
 inline QByteArray readAll(const QString& name)
 {
@@ -203,12 +171,12 @@ protected:
         writeAll(QStringLiteral("veltor.ini"), "[Preferences]\nautoSave=false\n");
     }
 
-    std::unique_ptr<TestWin> makeWindow() { return std::make_unique<TestWin>(); }
+    std::unique_ptr<MainWinTestAccess> makeWindow() { return std::make_unique<MainWinTestAccess>(); }
 
     // Connects the window to the simulated unit.
-    static void connectUnit(TestWin& win)
+    static void connectUnit(MainWinTestAccess& win)
     {
-        win.form().connectButton->setChecked(true);
-        ASSERT_TRUE(win.controller().connected);
+        win.ui.connectButton->setChecked(true);
+        ASSERT_TRUE(win.cntrl.connected);
     }
 };

@@ -64,7 +64,7 @@ protected:
     {
         MainWinFilesTest::SetUp();
         win = makeWindow();
-        win->form().vcStartSpin->setValue(-12);
+        win->ui.vcStartSpin->setValue(-12);
         addAcquisition(win->plotter(), 40, 1);
         addAcquisition(win->plotter(), 40, 2);
         ASSERT_TRUE(win->saveData(QStringLiteral("before.vdf")));
@@ -80,9 +80,12 @@ protected:
             return controls == o.controls && traces == o.traces && session == o.session && header == o.header;
         }
     };
-    Screen screen() { return {controlStates(win->form()), plotTraces(win->plotter()), win->plotter().sessionName(), win->header()}; }
+    Screen screen()
+    {
+        return {controlStates(win->ui), plotTraces(win->plotter()), win->plotter().sessionName(), win->header()};
+    }
 
-    std::unique_ptr<TestWin> win;
+    std::unique_ptr<MainWinTestAccess> win;
 };
 
 TEST_F(MainWinOpenTest, TheSearchForTheBlockRefusesWithThePartsMessagesAndChangesNothing)
@@ -191,7 +194,7 @@ TEST_F(MainWinOpenTest, EveryVersionOpensThroughTheSearch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        win->form().vcStartSpin->setValue(-12);
+        win->ui.vcStartSpin->setValue(-12);
         const QString name = QStringLiteral("%1.vdf").arg(QString::fromLatin1(c.what).replace(' ', '_'));
         ASSERT_TRUE(writeAll(name, c.bytes));
         DialogScript script;
@@ -200,7 +203,7 @@ TEST_F(MainWinOpenTest, EveryVersionOpensThroughTheSearch)
         EXPECT_EQ(plotTraces(win->plotter()).size(), c.traces);
         EXPECT_EQ(win->plotter().sessionName(), name);
         EXPECT_FALSE(win->plotter().isModified());
-        EXPECT_EQ(win->form().vcStartSpin->value(), c.gridOneStart);
+        EXPECT_EQ(win->ui.vcStartSpin->value(), c.gridOneStart);
     }
 }
 
@@ -217,11 +220,11 @@ TEST_F(MainWinOpenTest, ATemporaryFolderThatTakesNoFileIsNoBadFormat)
     }
     EXPECT_EQ(plotTraces(win->plotter()).size(), 1u);
     EXPECT_EQ(win->plotter().sessionName(), name);
-    EXPECT_EQ(win->form().vcStartSpin->value(), -33);
+    EXPECT_EQ(win->ui.vcStartSpin->value(), -33);
 
     // Nowhere to put the settings part: the message names the cause.
     addAcquisition(win->plotter(), 40, 3);
-    win->form().vcStartSpin->setValue(-12);
+    win->ui.vcStartSpin->setValue(-12);
     const Screen before = screen();
     {
         const TempFolderGuard guard(QStringLiteral("/proc/no-such-folder"), QStringLiteral("/proc"));
@@ -382,7 +385,7 @@ TEST_F(MainWinReopenSweepTest, AReopenedSweepComesBackAsSavedAndReachesTheUnitOn
     DialogScript script;
     auto win = makeWindow();
     connectUnit(*win);
-    Ui_MainWinClass& ui = win->form();
+    Ui_MainWinClass& ui = win->ui;
     // Grid 2 off and the collector sweeping.
     ui.vbStartSpin->setValue(-20);
     ui.vbEndSpin->setValue(10);
@@ -411,8 +414,8 @@ TEST_F(MainWinReopenSweepTest, AReopenedSweepComesBackAsSavedAndReachesTheUnitOn
     ui.vbSweepEnButton->setChecked(false);
     ui.runScanSpin->setValue(0);
     ui.runScanButton->click();
-    ASSERT_TRUE(win->isScanning());
-    ASSERT_TRUE(waitUntil([&] { return win->scansTaken() >= 2; }));
+    ASSERT_TRUE(win->scanning);
+    ASSERT_TRUE(waitUntil([&] { return win->scanCount >= 2; }));
 
     const int sweepsSent = logLines("Scan Voltages set to: s[");
     const std::size_t blocksBefore = usbsim::packetsWritten().size();
@@ -437,11 +440,11 @@ TEST_F(MainWinReopenSweepTest, AReopenedSweepComesBackAsSavedAndReachesTheUnitOn
     EXPECT_EQ(logLines("Scan Voltages set to: s["), sweepsSent + 1);
     EXPECT_NE(lastLogLine("Scan Voltages set to: s[").find("leadCh[1 "), std::string::npos)
         << lastLogLine("Scan Voltages set to: s[");
-    EXPECT_TRUE(win->isScanning());
-    const int scans = win->scansTaken();
-    EXPECT_TRUE(waitUntil([&] { return win->scansTaken() > scans; }));
+    EXPECT_TRUE(win->scanning);
+    const int scans = win->scanCount;
+    EXPECT_TRUE(waitUntil([&] { return win->scanCount > scans; }));
     ui.runScanButton->click();
-    EXPECT_FALSE(win->isScanning());
+    EXPECT_FALSE(win->scanning);
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
 

@@ -117,10 +117,10 @@ StateMap only(const StateMap& states, bool dataFileKeys)
 
 // In the automatic mode the delay boxes show the controller's delays, not
 // what a file held: checks that, then leaves the boxes out of `states`.
-void expectDelaysOfTheController(TestWin& win, StateMap& states)
+void expectDelaysOfTheController(MainWinTestAccess& win, StateMap& states)
 {
     unsigned zs = 0, fs = 0, ns = 0, iv = 0;
-    win.controller().getSettlingDelays(&zs, &fs, &ns, &iv);
+    win.cntrl.getSettlingDelays(&zs, &fs, &ns, &iv);
     const std::pair<const char*, unsigned> delays[] = {{"zsdSpin", zs}, {"fsdSpin", fs}, {"nsdSpin", ns}, {"ivdSpin", iv}};
     for (const auto& [key, value] : delays) {
         if (!states.count(key))
@@ -149,9 +149,9 @@ TEST_F(MainWinSettingsStoreTest, EveryKeyComesBackThroughTheSettingsFileAtTheNex
         QRect geometry;
         {
             auto win = makeWindow();
-            changeEveryControl(win->form(), fraction, false);
+            changeEveryControl(win->ui, fraction, false);
             win->setGeometry(40, 50, 1100, 760);
-            saved = controlStates(win->form());
+            saved = controlStates(win->ui);
             geometry = win->geometry();
             ASSERT_NE(saved, defaultStates());
             EXPECT_TRUE(win->close());
@@ -163,8 +163,8 @@ TEST_F(MainWinSettingsStoreTest, EveryKeyComesBackThroughTheSettingsFileAtTheNex
         EXPECT_TRUE(file.contains(QStringLiteral("TracePlotter/averageBox")));
 
         auto win = makeWindow();
-        StateMap restored = controlStates(win->form());
-        if (win->form().delaysAutoButton->isChecked()) {
+        StateMap restored = controlStates(win->ui);
+        if (win->ui.delaysAutoButton->isChecked()) {
             // The new controller's delays, not the ones saved.
             EXPECT_NE(restored.at("fsdSpin"), saved.at("fsdSpin"));
             expectDelaysOfTheController(*win, restored);
@@ -186,23 +186,23 @@ TEST_F(MainWinSettingsStoreTest, ADataFileBringsBackTheAcquisitionControlsAndThe
         SCOPED_TRACE(savedAt);
         DialogScript script;
         auto win = makeWindow();
-        changeEveryControl(win->form(), savedAt, false);
+        changeEveryControl(win->ui, savedAt, false);
         addAcquisition(win->plotter(), 40, 1);
         win->setHeader({"VCU-0042", "Tue December 15 2026 10:11:12", "old", "old"});
-        StateMap atSave = controlStates(win->form());
+        StateMap atSave = controlStates(win->ui);
         ASSERT_TRUE(win->saveData(QStringLiteral("controls.vdf")));
 
-        changeEveryControl(win->form(), openedOver, false);
+        changeEveryControl(win->ui, openedOver, false);
         win->setHeader({"other", "other", "other", "other"});
-        StateMap beforeOpen = controlStates(win->form());
+        StateMap beforeOpen = controlStates(win->ui);
         ASSERT_NE(only(beforeOpen, true), only(atSave, true));
         ASSERT_TRUE(win->openDataFile(QStringLiteral("controls.vdf")));
 
-        StateMap opened = controlStates(win->form());
+        StateMap opened = controlStates(win->ui);
         if (savedAt < 0.5) {
             // The file holds the automatic mode: the unit keeps the delays
             // it has, and the boxes show them.
-            ASSERT_TRUE(win->form().delaysAutoButton->isChecked());
+            ASSERT_TRUE(win->ui.delaysAutoButton->isChecked());
             for (const char* key : {"zsdSpin", "fsdSpin", "nsdSpin", "ivdSpin"})
                 EXPECT_EQ(opened.at(key), beforeOpen.at(key)) << key;
             expectDelaysOfTheController(*win, opened);
@@ -228,9 +228,9 @@ TEST_F(MainWinSettingsStoreTest, ThePlainStateIsReappliedToRestoredRangeAndVolta
     DialogScript script;
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), "[MainWin]\nmeasuringRange=2\nmVoltageSwitchButton=false\n"));
     auto win = makeWindow();
-    EXPECT_TRUE(win->form().mRangeButton_1->isChecked());
-    EXPECT_TRUE(win->form().mVoltageSwitchButton->isChecked());
-    EXPECT_FALSE(win->form().mVoltageSwitchWidget->isVisibleTo(win.get()));
+    EXPECT_TRUE(win->ui.mRangeButton_1->isChecked());
+    EXPECT_TRUE(win->ui.mVoltageSwitchButton->isChecked());
+    EXPECT_FALSE(win->ui.mVoltageSwitchWidget->isVisibleTo(win.get()));
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
 
@@ -244,13 +244,13 @@ TEST_F(MainWinSettingsStoreTest, AMissingFileOrGroupGivesEveryDefaultAndAnEmptyH
             ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), file));
         }
         auto win = makeWindow();
-        EXPECT_EQ(controlStates(win->form()), defaultStates());
+        EXPECT_EQ(controlStates(win->ui), defaultStates());
         EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
         // A window already in use reads the same from the file.
-        changeEveryControl(win->form(), 0.3, false);
+        changeEveryControl(win->ui, 0.3, false);
         win->setHeader({"a", "b", "c", "d"});
         win->readSettings();
-        EXPECT_EQ(controlStates(win->form()), defaultStates());
+        EXPECT_EQ(controlStates(win->ui), defaultStates());
         EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
         win->setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -276,12 +276,12 @@ TEST_F(LoadDefaultSettingsTest, TheDefaultsReplaceTheSettingsFileAndComeBackInto
     DialogScript script;
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), oldSettings));
     auto win = makeWindow();
-    EXPECT_EQ(win->form().vaStartSpin->value(), 7.0);
-    changeEveryControl(win->form(), 0.3, false);
+    EXPECT_EQ(win->ui.vaStartSpin->value(), 7.0);
+    changeEveryControl(win->ui, 0.3, false);
     win->setHeader({"a", "b", "c", "d"});
     win->loadDefConf();
     EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), readAll(QStringLiteral("veltor.defconf")));
-    EXPECT_EQ(controlStates(win->form()), defaultStates());
+    EXPECT_EQ(controlStates(win->ui), defaultStates());
     EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
@@ -305,8 +305,8 @@ TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsThe
             QFile::remove(QStringLiteral("veltor.defconf"));
         DialogScript script;
         auto win = makeWindow();
-        changeEveryControl(win->form(), 0.3, false);
-        const StateMap before = controlStates(win->form());
+        changeEveryControl(win->ui, 0.3, false);
+        const StateMap before = controlStates(win->ui);
         {
             std::unique_ptr<UnwritableDir> guard;
             if (c.lockedDirectory) {
@@ -318,7 +318,7 @@ TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsThe
         ASSERT_EQ(script.seen.size(), 1u);
         EXPECT_EQ(script.seen[0], QString::fromLatin1(c.message));
         EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), oldSettings);
-        EXPECT_EQ(controlStates(win->form()), before);
+        EXPECT_EQ(controlStates(win->ui), before);
         win.reset();
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELTOR_SOURCE_DIR "/share/veltor.defconf"),
                                 QStringLiteral("veltor.defconf")) ||
@@ -332,7 +332,7 @@ TEST_F(MainWinSettingsStoreTest, ASettingsFileThatCannotBeWrittenAtCloseIsReport
     const QByteArray old = "[MainWin]\nvaStartSpin=7\n";
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), old));
     auto win = makeWindow();
-    win->form().vaStartSpin->setValue(9);
+    win->ui.vaStartSpin->setValue(9);
     // The log stays writable for the user the guard switches to.
     ASSERT_EQ(chmod("veltor.log", 0666), 0);
     const int logged = logLines("Failed to write settings into 'veltor.ini'");

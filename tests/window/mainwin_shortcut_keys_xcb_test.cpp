@@ -4,7 +4,9 @@
 // keys before the shortcuts see them: Ctrl+E would move its cursor to the end
 // of the line. Every shortcut of the window must still win there, and a key
 // that no live shortcut of the focused window uses must still edit.
-#include "mainwin_under_test.h"
+#include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
+#include "modal_dialogs.h"
 
 #include "traceplot.h"
 #include "traceplotter.h"
@@ -63,12 +65,12 @@ const Shortcut kShortcuts[] = {
 
 class ShortcutKeysTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initWindowResources(); }
+    static void SetUpTestSuite() { initProgramResources(); }
 
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        window = std::make_unique<MainWinUnderTest>();
+        window = std::make_unique<MainWinTestAccess>();
         // The manual layout puts the reduced bottom frame, with its line
         // edit and editable combo box, beside the right column.
         window->setManualLayout();
@@ -106,7 +108,7 @@ protected:
             QTest::keyClick(focus, key, modifiers);
     }
 
-    std::unique_ptr<MainWinUnderTest> window;
+    std::unique_ptr<MainWinTestAccess> window;
 };
 
 } // namespace
@@ -131,7 +133,7 @@ TEST_F(ShortcutKeysTest, EveryShortcutWinsWhateverControlHasTheFocus)
         {"read-only line edit", ui.ionFluxEdit},
         {"editable combo box", ui.traceAvgBox_2},
         {"button", ui.connectButton},
-        {"plot", window->tracePlotter->tracePlot()->canvas()},
+        {"plot", window->plotter().tracePlot()->canvas()},
     };
     for (const auto& c : controls) {
         ASSERT_TRUE(c.control->isVisible()) << c.kind;
