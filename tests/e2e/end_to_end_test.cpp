@@ -40,7 +40,7 @@ protected:
     // its shortcuts reach it.
     void startWindow()
     {
-        win = std::make_unique<TestWin>();
+        win = std::make_unique<MainWinTestAccess>();
         win->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get(), kPatienceMs));
         activate();
@@ -59,7 +59,7 @@ protected:
         return nullptr;
     }
 
-    Ui_MainWinClass& ui() { return win->form(); }
+    Ui_MainWinClass& ui() { return win->ui; }
     const TraceStore& store() { return win->plotter().tracePlot()->traceStore(); }
 
     // A key pressed in the window. A dialog that just closed may leave no
@@ -142,7 +142,7 @@ protected:
     void connectWithF5()
     {
         key(Qt::Key_F5);
-        ASSERT_TRUE(eventually([this] { return win->controller().connected; }));
+        ASSERT_TRUE(eventually([this] { return win->cntrl.connected; }));
         EXPECT_TRUE(ui().connectButton->isChecked());
         EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Disconnect VCU"));
         EXPECT_EQ(connectionLabel->text(), QStringLiteral("<font color=\"#060\">Connected"));
@@ -170,7 +170,7 @@ protected:
 
     void expectIdle()
     {
-        EXPECT_FALSE(win->isScanning());
+        EXPECT_FALSE(win->scanning);
         EXPECT_FALSE(ui().runScanButton->isChecked());
         EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
         EXPECT_EQ(ui().actionScan->text(), QStringLiteral("Run Scans"));
@@ -195,7 +195,7 @@ protected:
     void reopenAndExport();
     void autosaveRun();
 
-    std::unique_ptr<TestWin> win;
+    std::unique_ptr<MainWinTestAccess> win;
     QLabel* stateLabel = nullptr;
     QLabel* scanNoLabel = nullptr;
     QLabel* connectionLabel = nullptr;
@@ -224,7 +224,7 @@ void EndToEndTest::firstSession()
     ASSERT_TRUE(ui().actionStandard->isChecked());
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().runScanSpin, QStringLiteral("1")));
     ASSERT_NO_FATAL_FAILURE(click(ui().runScanButton));
-    ASSERT_TRUE(eventually([this] { return !win->isScanning(); }));
+    ASSERT_TRUE(eventually([this] { return !win->scanning; }));
     ASSERT_EQ(store().stored(), 1u);
     const std::vector<IedfPeak> peaks = shownIedfPeaks(store());
     ASSERT_EQ(peaks.size(), 2u);
@@ -249,9 +249,9 @@ void EndToEndTest::firstSession()
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().runScanSpin, QStringLiteral("3")));
     ASSERT_EQ(ui().runScanSpin->value(), 3);
     ASSERT_NO_FATAL_FAILURE(click(ui().runScanButton));
-    ASSERT_TRUE(eventually([this] { return !win->isScanning(); }));
+    ASSERT_TRUE(eventually([this] { return !win->scanning; }));
     ASSERT_NO_FATAL_FAILURE(expectIdle());
-    EXPECT_EQ(win->scansTaken(), 3);
+    EXPECT_EQ(win->scanCount, 3);
     EXPECT_EQ(store().stored(), 3u);
     EXPECT_EQ(store().xLength(), 1u);
     EXPECT_EQ(scanNoLabel->text(), QStringLiteral("Scan No. 3"));
@@ -266,7 +266,7 @@ void EndToEndTest::firstSession()
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().runScanSpin, QStringLiteral("0")));
     ASSERT_EQ(ui().runScanSpin->value(), 0);
     key(Qt::Key_F9);
-    ASSERT_TRUE(win->isScanning());
+    ASSERT_TRUE(win->scanning);
     EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Stop Scan"));
     EXPECT_FALSE(ui().vaStartSpin_2->isEnabled());
     ASSERT_TRUE(eventually([this] { return store().avgCount() >= 2; }));
@@ -286,10 +286,10 @@ void EndToEndTest::firstSession()
     EXPECT_EQ(ui().vaEndSpin->value(), 30.0);
     // Ten steps more per sweep, the last at 30 V.
     ASSERT_TRUE(eventually([&] { return store().yLength() == syncPoints + 10 && store().avgCount() >= 1; }))
-        << "points " << store().yLength() << ", acquisitions " << store().avgCount() << ", scanning "
-        << win->isScanning() << ", unit sweeping " << usbsim::sweeping() << ", sweep "
-        << ui().vaStartSpin->value() << " to " << ui().vaEndSpin->value() << " by " << ui().vaStepSpin->value();
-    EXPECT_TRUE(win->isScanning());
+        << "points " << store().yLength() << ", acquisitions " << store().avgCount() << ", scanning " << win->scanning
+        << ", unit sweeping " << usbsim::sweeping() << ", sweep " << ui().vaStartSpin->value() << " to "
+        << ui().vaEndSpin->value() << " by " << ui().vaStepSpin->value();
+    EXPECT_TRUE(win->scanning);
     ASSERT_NO_FATAL_FAILURE(expectSweepAxis());
 
     // The measuring range changed while the unit sweeps.
@@ -308,7 +308,7 @@ void EndToEndTest::firstSession()
     EXPECT_TRUE(range->isChecked());
     EXPECT_NE(rangeBits(), rangeBefore);
     ASSERT_TRUE(eventually([&] { return store().avgCount() >= countBefore + 2; }));
-    EXPECT_TRUE(win->isScanning());
+    EXPECT_TRUE(win->scanning);
     EXPECT_TRUE(usbsim::currentBlock().run);
 
     // Stop with the button.
@@ -325,7 +325,7 @@ void EndToEndTest::firstSession()
     savedFrames = store().xLength();
     savedPoints = store().yLength();
     ASSERT_FALSE(savedTraces.empty());
-    script.then(typeNameAndAccept(QStringLiteral("session")));
+    script.chooseFile(QStringLiteral("session"));
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuFile, ui().actionSave_As));
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_TRUE(script.seen[0].startsWith(QStringLiteral("QFileDialog:"))) << script.seen[0].toStdString();
@@ -340,7 +340,7 @@ void EndToEndTest::firstSession()
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuFile, ui().actionExit));
     ASSERT_TRUE(eventually([this] { return !win->isVisible(); }));
     EXPECT_EQ(script.seen.size(), 1u);
-    EXPECT_FALSE(win->controller().connected);
+    EXPECT_FALSE(win->cntrl.connected);
     expectUnitSafe();
     win.reset();
     EXPECT_TRUE(QFile::exists(QStringLiteral("veltor.ini")));
@@ -350,7 +350,7 @@ void EndToEndTest::reopenAndExport()
 {
     DialogScript script;
     ASSERT_NO_FATAL_FAILURE(startWindow());
-    EXPECT_FALSE(win->controller().connected);
+    EXPECT_FALSE(win->cntrl.connected);
     EXPECT_EQ(store().stored(), 0u);
 
     // A control changed before the open; the file brings back its value.
@@ -358,7 +358,7 @@ void EndToEndTest::reopenAndExport()
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().vaEndSpin_2, QStringLiteral("12")));
     ASSERT_EQ(ui().vaEndSpin->value(), 12.0);
 
-    script.then(typeNameAndAccept(QStringLiteral("session.vdf")));
+    script.chooseFile(QStringLiteral("session.vdf"));
     key(Qt::Key_O, Qt::ControlModifier);
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(plotTraces(win->plotter()), savedTraces);
@@ -391,7 +391,7 @@ void EndToEndTest::reopenAndExport()
     const QString csvName = QDir::current().absoluteFilePath(QStringLiteral("session.csv"));
     // Pressed with the keyboard's focus in the DC-bias box, whose line edit
     // would take Ctrl+E as the end of the line.
-    script.then(exportAs(QStringLiteral("session.csv"), true));
+    script.then(exportAs(sessionExport(QStringLiteral("session.csv"), true)));
     ASSERT_NO_FATAL_FAILURE(keyInField(ui().dcBiasSpin, Qt::Key_E, Qt::ControlModifier));
     ASSERT_EQ(script.seen.size(), 2u);
     ASSERT_TRUE(QFile::exists(csvName));
@@ -448,7 +448,7 @@ void EndToEndTest::reopenAndExport()
 
     // MAT export, read back with scipy.io.loadmat.
     const QString matName = QDir::current().absoluteFilePath(QStringLiteral("session.mat"));
-    script.then(exportAs(QStringLiteral("session.mat"), false));
+    script.then(exportAs(sessionExport(QStringLiteral("session.mat"), false)));
     key(Qt::Key_E, Qt::ControlModifier);
     ASSERT_EQ(script.seen.size(), 3u);
     ASSERT_TRUE(QFile::exists(matName));
@@ -498,7 +498,7 @@ void EndToEndTest::reopenAndExport()
     }
 
     // File > Print... > To PDF, checked with pdfinfo.
-    script.then(typeNameAndAccept(QStringLiteral("plot")));
+    script.chooseFile(QStringLiteral("plot"));
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuFile, ui().actionTo_PDF_2, ui().menuPrint));
     ASSERT_TRUE(eventually([&] { return script.seen.size() == 4u && QFile::exists(QStringLiteral("plot.pdf")); }));
     {
@@ -521,12 +521,12 @@ void EndToEndTest::autosaveRun()
     const QDir autosaveDir(QDir::current().absoluteFilePath(QStringLiteral("data/autosave")));
     EXPECT_TRUE(autosaveDir.entryList(QDir::Files).isEmpty());
 
-    ASSERT_TRUE(win->controller().connected);
+    ASSERT_TRUE(win->cntrl.connected);
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().runScanSpin, QStringLiteral("5")));
     ASSERT_NO_FATAL_FAILURE(click(ui().runScanButton));
-    ASSERT_TRUE(eventually([this] { return !win->isScanning(); }));
+    ASSERT_TRUE(eventually([this] { return !win->scanning; }));
     ASSERT_NO_FATAL_FAILURE(expectIdle());
-    EXPECT_EQ(win->scansTaken(), 5);
+    EXPECT_EQ(win->scanCount, 5);
     EXPECT_EQ(scanNoLabel->text(), QStringLiteral("Scan No. 5"));
     EXPECT_TRUE(script.seen.empty());
 
@@ -539,14 +539,9 @@ void EndToEndTest::autosaveRun()
 
     // The last file by name, opened with File > Open: its traces are the
     // newest run of those on screen at its time, in their order.
-    // A path through folders is given as the window tests give it: typed
-    // key by key, the dialog's completion would walk into each folder.
-    script.then([name = autosaveDir.filePath(files.last())](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_TRUE(dialog);
-        typeFileName(*dialog, name);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    // A path through folders is set into the name field whole: typed key by
+    // key, the dialog's completion would walk into each folder.
+    script.chooseFile(autosaveDir.filePath(files.last()));
     ASSERT_NO_FATAL_FAILURE(chooseMenu(ui().menuFile, ui().actionOpen));
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(win->plotter().sessionName(), autosaveDir.filePath(files.last()));
@@ -560,7 +555,7 @@ void EndToEndTest::autosaveRun()
 
     // F5 again disconnects; the unit is left safe.
     key(Qt::Key_F5);
-    ASSERT_TRUE(eventually([this] { return !win->controller().connected; }));
+    ASSERT_TRUE(eventually([this] { return !win->cntrl.connected; }));
     EXPECT_EQ(connectionLabel->text(), QStringLiteral("Not connected"));
     EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Connect VCU"));
     EXPECT_FALSE(ui().runScanButton->isEnabled());

@@ -6,14 +6,13 @@
 #include "../files/vdf_builder.h"
 #include "bigendianarrays.h"
 #include "datafilesearch.h"
+#include "modal_dialogs.h"
 #include "temp_folder_guard.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSignalSpy>
-#include <QTimer>
 
 #include <cstring>
 
@@ -525,25 +524,23 @@ TEST_F(PlotPageFiles, OpenWithoutANameAsks)
     ASSERT_TRUE(writeBytes("asked.vdf", vdftest::build(v10)));
     page->openDirName = QDir::currentPath();
     QString caption, filter;
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    DialogScript script;
+    script.then([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         caption = dialog->windowTitle();
         filter = dialog->nameFilters().join(";;");
         dialog->reject();
     });
     EXPECT_EQ(page->open(), 0);
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(caption, "Open File");
     EXPECT_EQ(filter, "Veltor Data Files (*.vdf)");
     EXPECT_EQ(page->openDirName, QDir::currentPath());
 
-    QTimer::singleShot(0, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->selectFile(QDir::currentPath() + "/asked.vdf");
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+    script.chooseFile(QDir::currentPath() + "/asked.vdf");
     EXPECT_EQ(page->open(), 1);
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(page->sessionName(), QDir::currentPath() + "/asked.vdf");
     EXPECT_EQ(plot()->traceStore().stored(), 1u);
 }

@@ -1,42 +1,28 @@
 // Printing the plot page: the PDF and SVG slots with their file dialogs, the
 // printer output rendered into a PDF printer, and the files checked by
 // independent readers (pdfinfo, pdftoppm, an XML parser).
+#include "modal_dialogs.h"
 #include "plotpage_fixture.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <qwt_text.h>
 
-#include <functional>
 #include <map>
 
 namespace {
 
-// Runs `act` on the modal dialog that the next event loop shows.
-void onNextModal(std::function<void(QWidget*)> act)
+// Notes the file dialog's caption and filter, then answers it with `name`,
+// or cancels it when null.
+DialogScript::Step answerFileDialog(const QString& name, QString* caption = nullptr, QString* filter = nullptr)
 {
-    QTimer::singleShot(0, [act = std::move(act)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            ADD_FAILURE() << "no modal dialog";
-            return;
-        }
-        act(modal);
-    });
-}
-
-// Answers the next file dialog with `name`, or cancels it when null.
-void answerFileDialog(const QString& name, QString* caption = nullptr, QString* filter = nullptr)
-{
-    onNextModal([=](QWidget* modal) {
+    return [=](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(dialog, nullptr);
         if (caption)
@@ -47,9 +33,8 @@ void answerFileDialog(const QString& name, QString* caption = nullptr, QString* 
             dialog->reject();
             return;
         }
-        dialog->selectFile(name);
-        QMetaObject::invokeMethod(dialog, "accept");
-    });
+        acceptFileName(*dialog, name);
+    };
 }
 
 std::map<QString, QString> pdfInfo(const QString& file)
@@ -126,11 +111,13 @@ TEST_F(PlotPageTest, PdfAndSvgSlotsAskForANameAndAddTheSuffix)
         {&Ui_MainWinClass::actionTo_SVG, "drawing", "drawing.svg"},
         {&Ui_MainWinClass::actionTo_SVG, "kept.svg", "kept.svg"},
     };
+    DialogScript script;
     for (const Case& c : cases) {
         const bool pdf = c.action == &Ui_MainWinClass::actionTo_PDF;
         QString caption, filter;
-        answerFileDialog(QDir::currentPath() + "/" + c.typed, &caption, &filter);
+        script.then(answerFileDialog(QDir::currentPath() + "/" + c.typed, &caption, &filter));
         (ui.*c.action)->trigger();
+        EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
         EXPECT_EQ(caption, pdf ? "PDF Export File Name" : "SVG Export File Name");
         EXPECT_EQ(filter, pdf ? "PDF Documents (*.pdf)" : "SVG Documents (*.svg)");
         EXPECT_TRUE(QFileInfo::exists(c.written)) << c.typed;
@@ -144,10 +131,11 @@ TEST_F(PlotPageTest, PdfAndSvgSlotsAskForANameAndAddTheSuffix)
     // Cancelling writes nothing and keeps the start location.
     const QString before = page->printDirName;
     const QStringList files = QDir().entryList(QDir::Files);
-    answerFileDialog(QString());
+    script.then(answerFileDialog(QString()));
     ui.actionTo_PDF->trigger();
-    answerFileDialog(QString());
+    script.then(answerFileDialog(QString()));
     ui.actionTo_SVG->trigger();
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(page->printDirName, before);
     EXPECT_EQ(QDir().entryList(QDir::Files), files);
     EXPECT_TRUE(page->messages.isEmpty());
@@ -212,7 +200,8 @@ TEST_F(PlotPageTest, CancelledPrintDialogPrintsNothing)
 {
     build();
     bool shown = false;
-    onNextModal([&shown](QWidget* modal) {
+    DialogScript script;
+    script.then([&shown](QWidget* modal) {
         shown = qobject_cast<QPrintDialog*>(modal) != nullptr;
         static_cast<QDialog*>(modal)->reject();
     });

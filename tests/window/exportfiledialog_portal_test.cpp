@@ -37,7 +37,8 @@ TEST_F(ExportFileDialogPortalTest, OptionsPanelLivesInQtsOwnDialog)
     EXPECT_GE(grid->indexOf(button), 0);
     EXPECT_GE(grid->indexOf(panel), 0);
 
-    onNextModal([&](QWidget* modal) {
+    DialogScript script;
+    script.then([&](QWidget* modal) {
         EXPECT_EQ(modal, &dialog);
         const int hiddenHeight = dialog.height();
         const int tallest = dialog.screen()->availableGeometry().height() -
@@ -51,4 +52,5 @@ TEST_F(ExportFileDialogPortalTest, OptionsPanelLivesInQtsOwnDialog)
         dialog.reject();
     });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
 }

@@ -13,7 +13,6 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 
 #include "dialog_settings_support.h"
 #include "exportfiledialog.h"
@@ -87,7 +86,8 @@ std::vector<Seen> runSessions(const std::string& script)
         case 'o': {
             const size_t close = script.find('c', at);
             const std::string inside = script.substr(at + 1, close - at - 1);
-            QTimer::singleShot(0, [&] {
+            DialogScript whileOpen;
+            whileOpen.then([&](QWidget*) {
                 note('o');
                 for (const char step : inside) {
                     if (step == 't')

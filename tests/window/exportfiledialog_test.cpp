@@ -269,7 +269,8 @@ TEST_F(ExportFileDialogTest, RunsModallyForTheExportCommand)
 {
     ExportFileDialog dialog(nullptr);
     dialog.setDirectory(QDir::currentPath());
-    onNextModal([&](QWidget* modal) {
+    DialogScript script;
+    script.then([&](QWidget* modal) {
         ASSERT_EQ(modal, &dialog);
         child<QRadioButton>(dialog, "matButton")->click();
         child<QCheckBox>(dialog, "averageBox")->click();
@@ -280,6 +281,7 @@ TEST_F(ExportFileDialogTest, RunsModallyForTheExportCommand)
         QTest::keyClick(name, Qt::Key_Return);
     });
     ASSERT_EQ(dialog.exec(), QDialog::Accepted);
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(dialog.selectedFiles(), QStringList{QDir::current().absoluteFilePath("scan.mat")});
     EXPECT_FALSE(dialog.formatSpreadsheet());
     EXPECT_FALSE(dialog.average());

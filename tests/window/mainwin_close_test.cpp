@@ -28,12 +28,12 @@ protected:
         return file.contains(QStringLiteral("MainWin/vaStartSpin")) &&
                file.contains(QStringLiteral("TracePlotter/averageBox"));
     }
-    std::unique_ptr<TestWin> win;
+    std::unique_ptr<MainWinTestAccess> win;
 };
 
 TEST_F(MainWinCloseTest, WithoutModifiedDataNothingIsAsked)
 {
-    ModalScript script;
+    DialogScript script;
     EXPECT_TRUE(win->close());
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
     EXPECT_TRUE(settingsWritten());
@@ -43,7 +43,7 @@ TEST_F(MainWinCloseTest, DiscardClosesAndCancelKeepsTheWindowAndItsData)
 {
     addAcquisition(win->plotter(), 30, 1);
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Cancel);
         EXPECT_FALSE(win->close());
         ASSERT_EQ(script.seen.size(), 1u);
@@ -52,7 +52,7 @@ TEST_F(MainWinCloseTest, DiscardClosesAndCancelKeepsTheWindowAndItsData)
         EXPECT_FALSE(settingsWritten());
     }
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Discard);
         EXPECT_TRUE(win->close());
         EXPECT_EQ(script.seen.size(), 1u);
@@ -66,7 +66,7 @@ TEST_F(MainWinCloseTest, SaveWritesTheDataSetUnderTheNameAskedForAndThenCloses)
     addAcquisition(win->plotter(), 30, 1);
     addAcquisition(win->plotter(), 30, 2);
     const std::vector<std::vector<double>> onScreen = plotTraces(win->plotter());
-    ModalScript script;
+    DialogScript script;
     script.answer(QMessageBox::Save).chooseFile(QStringLiteral("closing"));
     EXPECT_TRUE(win->close());
     ASSERT_EQ(script.seen.size(), 2u);
@@ -81,7 +81,7 @@ TEST_F(MainWinCloseTest, AfterSaveAsTheDataSetIsSavedUnderItsNameWithoutADialog)
 {
     addAcquisition(win->plotter(), 30, 1);
     {
-        ModalScript script;
+        DialogScript script;
         script.chooseFile(QStringLiteral("named"));
         win->saveAs();
         ASSERT_EQ(script.seen.size(), 1u);
@@ -93,7 +93,7 @@ TEST_F(MainWinCloseTest, AfterSaveAsTheDataSetIsSavedUnderItsNameWithoutADialog)
     // Saved again: no dialog, the same file, one INI part and one block.
     QFile::remove(name);
     {
-        ModalScript script;
+        DialogScript script;
         win->save();
         EXPECT_TRUE(script.seen.empty());
     }
@@ -118,17 +118,17 @@ TEST_F(MainWinCloseTest, TheFileDialogsNameTheDataFilesExactly)
         dialog->reject();
     };
     {
-        ModalScript script;
+        DialogScript script;
         script.then(record);
         win->saveAs();
     }
     {
-        ModalScript script;
+        DialogScript script;
         script.then(record);
         win->save();
     }
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Discard).then(record);
         win->openData();
     }
@@ -142,7 +142,7 @@ TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
     addAcquisition(win->plotter(), 30, 1);
     {
         SCOPED_TRACE("dialog cancelled");
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Save).cancel();
         EXPECT_FALSE(win->close());
         EXPECT_EQ(script.seen.size(), 2u);
@@ -152,7 +152,7 @@ TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
     {
         SCOPED_TRACE("file cannot be written");
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("locked")));
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Save).chooseFile(QDir::current().absoluteFilePath(QStringLiteral("locked/data.vdf")));
         bool closed = true;
         {
@@ -174,7 +174,7 @@ TEST_F(MainWinCloseTest, AfterAnExportNothingIsAsked)
     addAcquisition(win->plotter(), 30, 1);
     ASSERT_TRUE(win->exportTo(QStringLiteral("exported.csv")));
     EXPECT_FALSE(win->plotter().isModified());
-    ModalScript script;
+    DialogScript script;
     EXPECT_TRUE(win->close());
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
@@ -183,57 +183,57 @@ TEST_F(MainWinCloseTest, ClosingDuringAScanStopsItAndDisconnects)
 {
     for (const QMessageBox::StandardButton answer : {QMessageBox::Discard, QMessageBox::Save}) {
         SCOPED_TRACE(answer == QMessageBox::Save ? "saved" : "discarded");
-        auto scanning = makeWindow();
-        connectUnit(*scanning);
-        scanning->form().runScanSpin->setValue(0);
-        scanning->form().runScanButton->click();
-        ASSERT_TRUE(scanning->isScanning());
-        ASSERT_TRUE(waitUntil([&] { return scanning->scansTaken() >= 2; }));
-        ModalScript script;
+        auto scanWin = makeWindow();
+        connectUnit(*scanWin);
+        scanWin->ui.runScanSpin->setValue(0);
+        scanWin->ui.runScanButton->click();
+        ASSERT_TRUE(scanWin->scanning);
+        ASSERT_TRUE(waitUntil([&] { return scanWin->scanCount >= 2; }));
+        DialogScript script;
         script.answer(answer);
         if (answer == QMessageBox::Save)
             script.chooseFile(QStringLiteral("scan.vdf"));
-        EXPECT_TRUE(scanning->close());
-        EXPECT_FALSE(scanning->isScanning());
-        EXPECT_FALSE(scanning->controller().connected);
+        EXPECT_TRUE(scanWin->close());
+        EXPECT_FALSE(scanWin->scanning);
+        EXPECT_FALSE(scanWin->cntrl.connected);
         EXPECT_FALSE(usbsim::currentBlock().run);
         if (answer == QMessageBox::Save) {
             // The scan ended before the save: the file holds every
             // acquisition on screen at the close.
-            const std::vector<std::vector<double>> onScreen = plotTraces(scanning->plotter());
+            const std::vector<std::vector<double>> onScreen = plotTraces(scanWin->plotter());
             auto reader = makeWindow();
             ASSERT_TRUE(reader->openDataFile(QStringLiteral("scan.vdf")));
             EXPECT_EQ(plotTraces(reader->plotter()), onScreen);
-            EXPECT_FALSE(scanning->plotter().isModified());
+            EXPECT_FALSE(scanWin->plotter().isModified());
         }
     }
 }
 
 TEST_F(MainWinCloseTest, ACloseDuringAPauseWaitsUntilThePauseHasEnded)
 {
-    auto scanning = makeWindow();
-    connectUnit(*scanning);
-    scanning->show();
-    scanning->form().runScanSpin->setValue(0);
-    scanning->form().runScanButton->click();
-    ASSERT_TRUE(waitUntil([&] { return scanning->scansTaken() >= 1; }));
+    auto scanWin = makeWindow();
+    connectUnit(*scanWin);
+    scanWin->show();
+    scanWin->ui.runScanSpin->setValue(0);
+    scanWin->ui.runScanButton->click();
+    ASSERT_TRUE(waitUntil([&] { return scanWin->scanCount >= 1; }));
 
-    ModalScript script;
+    DialogScript script;
     script.answer(QMessageBox::Discard);
     // Delivered while the setting's pause processes pending events.
     bool closedInPause = true;
-    QTimer::singleShot(0, scanning.get(), [&] { closedInPause = scanning->close(); });
-    scanning->form().smplPerStepSpin->setValue(scanning->form().smplPerStepSpin->value() + 1);
+    QTimer::singleShot(0, scanWin.get(), [&] { closedInPause = scanWin->close(); });
+    scanWin->ui.smplPerStepSpin->setValue(scanWin->ui.smplPerStepSpin->value() + 1);
     EXPECT_FALSE(closedInPause);
     // The pause has ended: the scan runs on and the window is still there.
-    EXPECT_TRUE(scanning->isScanning());
-    EXPECT_TRUE(scanning->isVisible());
+    EXPECT_TRUE(scanWin->scanning);
+    EXPECT_TRUE(scanWin->isVisible());
     EXPECT_TRUE(script.seen.empty());
     // Then the close runs by itself.
-    EXPECT_TRUE(waitUntil([&] { return !scanning->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !scanWin->isVisible(); }));
     EXPECT_EQ(script.seen.size(), 1u);
-    EXPECT_FALSE(scanning->isScanning());
-    EXPECT_FALSE(scanning->controller().connected);
+    EXPECT_FALSE(scanWin->scanning);
+    EXPECT_FALSE(scanWin->cntrl.connected);
 }
 
 } // namespace

@@ -34,8 +34,8 @@ TEST_F(MainWinTest, StartsWithoutAUnitQuietly)
 {
     build();
     QApplication::processEvents();
-    EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(), QStringLiteral("Not connected"));
-    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(window->connectionLabel->text(), QStringLiteral("Not connected"));
+    EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
     EXPECT_FALSE(ui().runScanButton->isEnabled());
     EXPECT_FALSE(ui().actionScan->isEnabled());
     EXPECT_FALSE(ui().connectButton->isChecked());
@@ -54,8 +54,8 @@ TEST_F(MainWinTest, ConnectAdaptsTheWindowToTheUnit)
     ui().actionConnect_VCU->trigger();
     ASSERT_TRUE(cntrl().connected);
     EXPECT_TRUE(ui().connectButton->isChecked());
-    EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(), QStringLiteral("<font color=\"#060\">Connected"));
-    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(window->connectionLabel->text(), QStringLiteral("<font color=\"#060\">Connected"));
+    EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
     EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Disconnect VCU"));
     EXPECT_EQ(ui().actionConnect_VCU->text(), QStringLiteral("Disconnect VCU"));
     EXPECT_TRUE(ui().runScanButton->isEnabled());
@@ -117,7 +117,7 @@ TEST_F(MainWinTest, LimitsStoredHighFirstAreSorted)
     // Held high first, the pair still gives a box that moves.
     cntrl().vRange[0][0] = 100.0;
     cntrl().vRange[0][1] = -100.0;
-    MainWinTestAccess::applyConnectLimits(*window);
+    window->applyConnectLimits();
     EXPECT_EQ(rangeOf(ui().dcBiasSpin), (Range{-100.0, 160.0}));
     ui().dcBiasSpin->setValue(0.0);
     EXPECT_EQ(ui().dcBiasSpin->value(), 0.0);
@@ -153,8 +153,8 @@ TEST_F(MainWinTest, EachFailingConnectStepLeavesTheUnitDisconnected)
             << catcher->seen[0].text.toStdString();
         EXPECT_FALSE(ui().connectButton->isChecked());
         EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Connect VCU"));
-        EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(), QStringLiteral("Not connected"));
-        EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+        EXPECT_EQ(window->connectionLabel->text(), QStringLiteral("Not connected"));
+        EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
         EXPECT_FALSE(ui().runScanButton->isEnabled());
         EXPECT_FALSE(cntrl().connected);
         EXPECT_EQ(usbsim::handleOf("QUSB-0"), 0u);
@@ -182,7 +182,7 @@ TEST_F(MainWinTest, DisconnectDuringAScanStopsItFirst)
     EXPECT_FALSE(ui().runScanButton->isEnabled());
     EXPECT_FALSE(ui().actionScan->isEnabled());
     EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Connect VCU"));
-    EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(), QStringLiteral("Not connected"));
+    EXPECT_EQ(window->connectionLabel->text(), QStringLiteral("Not connected"));
     EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
 
     // The run flag went down, then the idle voltages went out, then the
@@ -210,7 +210,7 @@ TEST_F(MainWinTest, FailedDisconnectIsReportedAndShownDisconnected)
     usbsim::failOnCall(usbsim::Op::Close, 1);
     ui().connectButton->click();
     EXPECT_EQ(catcher->texts(), QStringList{QStringLiteral("Failed to disconnect Rafton\nError Code: 0")});
-    EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(), QStringLiteral("Not connected"));
+    EXPECT_EQ(window->connectionLabel->text(), QStringLiteral("Not connected"));
     EXPECT_FALSE(ui().runScanButton->isEnabled());
     EXPECT_FALSE(cntrl().connected);
 }
@@ -238,7 +238,7 @@ TEST_F(MainWinTest, CloseDuringAPauseWaitsForItsEnd)
     // Delivered while the change below pauses the scan.
     bool closedWhileBusy = false;
     QTimer::singleShot(0, window.get(), [&] {
-        closedWhileBusy = MainWinTestAccess::busy(*window);
+        closedWhileBusy = window->busyPausing;
         window->close();
     });
     ui().smplPerStepSpin->setValue(64);

@@ -1,14 +1,16 @@
 // The console page follows the controller's log file: once a second while
 // it is on screen, appending what the log gained and reloading a log that
 // shrank or was replaced; hidden, it reads nothing and stops polling.
-#include "mainwin_under_test.h"
+#include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
 
 #include <QFile>
 #include <QMetaObject>
 #include <QScrollBar>
-#include <QTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextEdit>
+#include <QTimer>
 
 #include <memory>
 
@@ -16,11 +18,11 @@ namespace {
 
 class MainWinConsoleTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initWindowResources(); }
+    static void SetUpTestSuite() { initProgramResources(); }
 
     void SetUp() override
     {
-        window = std::make_unique<MainWinUnderTest>();
+        window = std::make_unique<MainWinTestAccess>();
         window->resize(1280, 900);
         window->show();
         logName = QString::fromLocal8Bit(window->cntrl.getLogFileName());
@@ -72,7 +74,7 @@ protected:
     void markDocument() { window->ui.consoleEdit->document()->firstBlock().setUserState(7); }
     bool documentKept() const { return window->ui.consoleEdit->document()->firstBlock().userState() == 7; }
 
-    std::unique_ptr<MainWinUnderTest> window;
+    std::unique_ptr<MainWinTestAccess> window;
     QString logName;
 };
 

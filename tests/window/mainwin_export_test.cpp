@@ -7,7 +7,6 @@
 #include "unwritable_dir.h"
 
 #include <QCheckBox>
-#include <QRadioButton>
 
 namespace {
 
@@ -22,28 +21,7 @@ protected:
         win->setHeader({"VCU-0042", "Tue December 15 2026 10:11:12", "2.5.1", "2.5.0"});
     }
 
-    // Sets the dialog's options as a user would, then chooses the file.
-    static ModalScript::Step exportAs(const QString& fileName, bool header, bool spreadsheet,
-                                      const QString& delimiter = QStringLiteral(";"))
-    {
-        return [=](QWidget* w) {
-            auto* dialog = qobject_cast<ExportFileDialog*>(w);
-            if (!dialog) {
-                ADD_FAILURE() << "expected the export dialog, got " << w->metaObject()->className();
-                qobject_cast<QDialog*>(w)->reject();
-                return;
-            }
-            dialog->findChild<QCheckBox*>(QStringLiteral("headerBox"))->setChecked(header);
-            dialog->findChild<QRadioButton*>(spreadsheet ? QStringLiteral("spreadsheetButton")
-                                                         : QStringLiteral("matButton"))
-                ->setChecked(true);
-            dialog->findChild<QLineEdit*>(QStringLiteral("delimiterEdit"))->setText(delimiter);
-            typeFileName(*dialog, fileName);
-            static_cast<QDialog*>(dialog)->accept();
-        };
-    }
-
-    std::unique_ptr<TestWin> win;
+    std::unique_ptr<MainWinTestAccess> win;
 };
 
 TEST_F(MainWinExportTest, TheDialogsChoicesReachTheWriters)
@@ -67,8 +45,8 @@ TEST_F(MainWinExportTest, TheDialogsChoicesReachTheWriters)
         SCOPED_TRACE(c.file);
         const QString name = QDir::current().absoluteFilePath(QString::fromLatin1(c.file));
         addAcquisition(win->plotter(), 20, 3);
-        ModalScript script;
-        script.then(exportAs(name, c.header, c.spreadsheet, QString::fromLatin1(c.delimiter)));
+        DialogScript script;
+        script.then(exportAs(ExportChoices(name, c.spreadsheet, c.header, QString::fromLatin1(c.delimiter))));
         win->exportData();
         EXPECT_EQ(script.stepsLeft(), 0u);
         EXPECT_EQ(script.seen.size(), 1u);
@@ -83,7 +61,7 @@ TEST_F(MainWinExportTest, TheDialogsChoicesReachTheWriters)
 TEST_F(MainWinExportTest, HeaderValuesStayOnTheirLines)
 {
     win->setHeader({"VCU\n42", "line\r\nbreak", "2.5.1", "2.5.0"});
-    win->exportFileDialog().findChild<QCheckBox*>(QStringLiteral("headerBox"))->setChecked(true);
+    win->exportDialog->findChild<QCheckBox*>(QStringLiteral("headerBox"))->setChecked(true);
     ASSERT_TRUE(win->exportTo(QStringLiteral("breaks.csv")));
     EXPECT_TRUE(readAll(QStringLiteral("breaks.csv"))
                     .startsWith("HEADER\ndeviceName;VCU 42\ndate;line break\nsoftwareVersion;2.5.1\n"));
@@ -93,14 +71,14 @@ TEST_F(MainWinExportTest, TheLastExportIsPreselectedAndACancelChangesNothing)
 {
     const QString first = QDir::current().absoluteFilePath(QStringLiteral("first.csv"));
     {
-        ModalScript script;
-        script.then(exportAs(first, true, true));
+        DialogScript script;
+        script.then(exportAs(ExportChoices(first)));
         win->exportData();
     }
     ASSERT_EQ(win->plotter().exportDirName, first);
     addAcquisition(win->plotter(), 20, 4);
     QStringList preselected;
-    ModalScript script;
+    DialogScript script;
     script.then([&](QWidget* w) {
         preselected = qobject_cast<QFileDialog*>(w)->selectedFiles();
         qobject_cast<QDialog*>(w)->reject();
@@ -116,8 +94,8 @@ TEST_F(MainWinExportTest, AFailedExportKeepsTheEarlierFileAndSaysWhy)
     ASSERT_TRUE(QDir().mkpath(QStringLiteral("exports")));
     const QString name = QDir::current().absoluteFilePath(QStringLiteral("exports/run.csv"));
     ASSERT_TRUE(writeAll(name, "earlier export\n"));
-    ModalScript script;
-    script.then(exportAs(name, true, true));
+    DialogScript script;
+    script.then(exportAs(ExportChoices(name)));
     script.answer(QMessageBox::Yes); // replace the existing file
     {
         UnwritableDir guard(QStringLiteral("exports"));
@@ -150,7 +128,7 @@ TEST_F(MainWinExportTest, PrintMenuEntriesWriteThePlot)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         const QString name = QDir::current().absoluteFilePath(QString::fromLatin1(c.file));
-        ModalScript script;
+        DialogScript script;
         script.chooseFile(name);
         QAction* entry = win->findChild<QAction*>(QString::fromLatin1(c.entry));
         ASSERT_NE(entry, nullptr);
@@ -162,9 +140,9 @@ TEST_F(MainWinExportTest, PrintMenuEntriesWriteThePlot)
     }
 
     // The printer entry opens the print dialog; cancelled, nothing prints.
-    ModalScript script;
+    DialogScript script;
     script.cancel();
-    win->form().actionTo_Printer_2->trigger();
+    win->ui.actionTo_Printer_2->trigger();
     EXPECT_EQ(script.stepsLeft(), 0u);
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_TRUE(script.seen[0].startsWith(QLatin1String("QPrintDialog"))) << script.seen[0].toStdString();

@@ -114,8 +114,8 @@ protected:
         EXPECT_FALSE(cntrl().connected);
         EXPECT_FALSE(ui().connectButton->isChecked());
         EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Connect VCU"));
-        EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(), QStringLiteral("Not connected"));
-        EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+        EXPECT_EQ(window->connectionLabel->text(), QStringLiteral("Not connected"));
+        EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
         EXPECT_FALSE(ui().runScanButton->isEnabled());
         EXPECT_FALSE(ui().actionScan->isEnabled());
     }
@@ -124,9 +124,8 @@ protected:
         EXPECT_TRUE(cntrl().connected);
         EXPECT_TRUE(ui().connectButton->isChecked());
         EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Disconnect VCU"));
-        EXPECT_EQ(MainWinTestAccess::connectionLabel(*window)->text(),
-                  QStringLiteral("<font color=\"#060\">Connected"));
-        EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+        EXPECT_EQ(window->connectionLabel->text(), QStringLiteral("<font color=\"#060\">Connected"));
+        EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
         EXPECT_TRUE(ui().runScanButton->isEnabled());
         EXPECT_TRUE(ui().actionScan->isEnabled());
     }

@@ -1,6 +1,7 @@
-// A real main window in the test's sandbox with its members in reach, the
-// simulated unit at instant pacing, and a script for the modal dialogs the
-// window opens (message boxes, file dialogs, the export dialog).
+// A real main window in the test's sandbox with its members in reach and
+// the simulated unit at instant pacing; the modal dialogs the window opens
+// (message boxes, file dialogs, the export dialog) are answered by a
+// DialogScript.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,170 +15,27 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPointer>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 
 #include "appconstants.h"
 #include "exportfiledialog.h"
-#include "mainwin.h"
 #include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
+#include "modal_dialogs.h"
 #include "settingsgroups.h"
 #include "traceplot.h"
 #include "traceplotter.h"
 #include "tracestore.h"
 #include "usbmodule_control.h"
 
-#include <deque>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-// The window with the members the tests read and the slots they call.
-class TestWin : public MainWin {
-public:
-    using MainWin::MainWin;
-    using MainWin::exportData;
-    using MainWin::exportTo;
-    using MainWin::loadDefConf;
-    using MainWin::openData;
-    using MainWin::openDataFile;
-    using MainWin::readSettings;
-    using MainWin::save;
-    using MainWin::saveAs;
-    using MainWin::saveData;
-    using MainWin::writeSettings;
-
-    Ui_MainWinClass& form() { return ui; }
-    TracePlotter& plotter() { return *tracePlotter; }
-    RaftonCntrl& controller() { return cntrl; }
-    ExportFileDialog& exportFileDialog() { return *exportDialog; }
-    bool isScanning() const { return scanning; }
-    int scansTaken() const { return scanCount; }
-    QAction* advancedModeAction() const { return actionAdvancedMode; }
-    QStringList header() const { return {deviceName, date, softwareVersion, apiVersion}; }
-    void setHeader(const QStringList& values)
-    {
-        deviceName = values.value(0);
-        date = values.value(1);
-        softwareVersion = values.value(2);
-        apiVersion = values.value(3);
-    }
-};
-
-// A file name typed into an open file dialog (selectFile leaves a focused
-// name field as it is).
-inline void typeFileName(QFileDialog& dialog, const QString& fileName)
-{
-    dialog.selectFile(fileName);
-    if (auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        edit->setText(fileName);
-}
-
-// Answers the modal dialogs that open while it lives, in order, from the
-// event loop each dialog runs. A dialog with no step left is recorded and
-// rejected, so a test never hangs on an unexpected box.
-class ModalScript : public QObject {
-public:
-    using Step = std::function<void(QWidget*)>;
-
-    ModalScript()
-    {
-        timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
-        timer.start();
-    }
-    ~ModalScript() override { timer.stop(); }
-
-    ModalScript& then(Step step)
-    {
-        steps.push_back(std::move(step));
-        return *this;
-    }
-    // A message box answered with `button`.
-    ModalScript& answer(QMessageBox::StandardButton button)
-    {
-        return then([button](QWidget* w) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (!box || !box->button(button)) {
-                ADD_FAILURE() << "expected a message box with that button, got " << w->metaObject()->className();
-                qobject_cast<QDialog*>(w)->reject();
-                return;
-            }
-            box->button(button)->click();
-        });
-    }
-    // A file dialog given `fileName` and accepted.
-    ModalScript& chooseFile(const QString& fileName)
-    {
-        return then([fileName](QWidget* w) {
-            auto* dialog = qobject_cast<QFileDialog*>(w);
-            if (!dialog) {
-                ADD_FAILURE() << "expected a file dialog, got " << w->metaObject()->className();
-                qobject_cast<QDialog*>(w)->reject();
-                return;
-            }
-            typeFileName(*dialog, fileName);
-            static_cast<QDialog*>(dialog)->accept();
-        });
-    }
-    ModalScript& cancel()
-    {
-        return then([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
-    }
-
-    // Every dialog seen: a message box's text (and informative text after a
-    // line feed), otherwise the dialog's class and window title.
-    std::vector<QString> seen;
-    // The file dialogs' captions and start locations as they opened.
-    std::vector<QString> fileDialogDirectories;
-    std::size_t stepsLeft() const { return steps.size(); }
-
-private:
-    void poll()
-    {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible())
-            return;
-        for (const QPointer<QWidget>& done : handled)
-            if (done == w)
-                return;
-        handled.push_back(w);
-        if (auto* box = qobject_cast<QMessageBox*>(w)) {
-            seen.push_back(box->informativeText().isEmpty() ? box->text()
-                                                            : box->text() + QLatin1Char('\n') + box->informativeText());
-        } else {
-            seen.push_back(QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(':') + w->windowTitle());
-            if (auto* dialog = qobject_cast<QFileDialog*>(w))
-                fileDialogDirectories.push_back(dialog->directory().absolutePath());
-        }
-        if (steps.empty()) {
-            if (auto* dialog = qobject_cast<QDialog*>(w))
-                dialog->reject();
-            else
-                w->close();
-            return;
-        }
-        // Run from a timer of its own: a step may open a further dialog
-        // (a file dialog's question about an existing file), which this
-        // poll must be free to answer.
-        Step step = std::move(steps.front());
-        steps.pop_front();
-        QPointer<QWidget> target(w);
-        QTimer::singleShot(0, this, [step, target] {
-            if (target)
-                step(target);
-        });
-    }
-
-    QTimer timer;
-    std::deque<Step> steps;
-    std::vector<QPointer<QWidget>> handled;
-};
 
 inline QByteArray readAll(const QString& name)
 {
@@ -313,12 +171,12 @@ protected:
         writeAll(QStringLiteral("veltor.ini"), "[Preferences]\nautoSave=false\n");
     }
 
-    std::unique_ptr<TestWin> makeWindow() { return std::make_unique<TestWin>(); }
+    std::unique_ptr<MainWinTestAccess> makeWindow() { return std::make_unique<MainWinTestAccess>(); }
 
     // Connects the window to the simulated unit.
-    static void connectUnit(TestWin& win)
+    static void connectUnit(MainWinTestAccess& win)
     {
-        win.form().connectButton->setChecked(true);
-        ASSERT_TRUE(win.controller().connected);
+        win.ui.connectButton->setChecked(true);
+        ASSERT_TRUE(win.cntrl.connected);
     }
 };

@@ -38,7 +38,7 @@ TEST_P(FirstScanTest, ShowsBothIonPopulationsAsPeaksAtTheirEnergies)
     usbsim::setCalibratedUnit(*start.unit);
 
     catcher = std::make_unique<MessageCatcher>([this] { return scanning(); });
-    window = std::make_unique<MainWin>();
+    window = std::make_unique<MainWinTestAccess>();
     window->show();
     ASSERT_TRUE(ui().actionStandard->isChecked()) << "the automatic layout";
     ui().connectButton->click();

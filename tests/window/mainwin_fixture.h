@@ -1,9 +1,11 @@
-// The real main window against the simulated unit: a reader of the window's
-// members, a catcher of its message boxes, and a fixture that builds the
-// window in the sandbox with the unit's bitstreams beside it.
+// The real main window against the simulated unit: a catcher of its
+// message boxes, and a fixture that builds the window in the sandbox with
+// the unit's bitstreams beside it.
 #pragma once
 
-#include "mainwin.h"
+#include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
+#include "modal_dialogs.h"
 #include "statustexts.h"
 #include "traceplot.h"
 #include "traceplotter.h"
@@ -33,33 +35,8 @@
 #include <string>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
-// The window's members as the tests read them.
-class MainWinTestAccess {
-public:
-    static RaftonCntrl& cntrl(MainWin& w) { return w.cntrl; }
-    static Ui_MainWinClass& ui(MainWin& w) { return w.ui; }
-    static TransactionThread& thread(MainWin& w) { return *w.thread; }
-    static TracePlotter& plotter(MainWin& w) { return *w.tracePlotter; }
-    static bool scanning(const MainWin& w) { return w.scanning; }
-    static int scanCount(const MainWin& w) { return w.scanCount; }
-    static bool busy(const MainWin& w) { return w.busyPausing; }
-    static QLabel* stateLabel(MainWin& w) { return w.stateLabel; }
-    static QLabel* scanNoLabel(MainWin& w) { return w.scanNoLabel; }
-    static QLabel* memoryLabel(MainWin& w) { return w.memoryLabel; }
-    static QLabel* tscanLabel(MainWin& w) { return w.tscanLabel; }
-    static QLabel* connectionLabel(MainWin& w) { return w.connectionLabel; }
-    static QStringList header(const MainWin& w) { return {w.deviceName, w.date, w.softwareVersion, w.apiVersion}; }
-    static void setScanParameters(MainWin& w) { w.setScanParameters(); }
-    static void applyConnectLimits(MainWin& w) { w.applyConnectLimits(); }
-};
-
-// Notes and closes every message box the window shows while it lives, with
-// what the unit and the window were doing at that moment.
+// Notes every message box the window shows while it lives, with what the
+// unit and the window were doing at that moment; the dialogs are closed.
 class MessageCatcher {
 public:
     struct Seen {
@@ -70,15 +47,12 @@ public:
     explicit MessageCatcher(std::function<bool()> windowScanning = [] { return false; })
         : scanning(std::move(windowScanning))
     {
-        timer.setInterval(0);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        dialogs.watch([this](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
                 EXPECT_EQ(box->windowTitle(), QStringLiteral("Veltor System"));
                 seen.push_back({box->text(), usbsim::sweeping(), scanning()});
-                box->done(QMessageBox::Ok);
             }
         });
-        timer.start();
     }
     QStringList texts() const
     {
@@ -93,7 +67,8 @@ public:
 
 private:
     std::function<bool()> scanning;
-    QTimer timer;
+    // No steps: every dialog is rejected once noted.
+    DialogScript dialogs;
 };
 
 inline std::string readAll(const char* name)
@@ -147,7 +122,7 @@ inline void installRecord(const UnitRecord& unit)
 
 class MainWinTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { Q_INIT_RESOURCE(veltor); }
+    static void SetUpTestSuite() { initProgramResources(); }
 
     void SetUp() override
     {
@@ -171,7 +146,7 @@ protected:
     void build()
     {
         catcher = std::make_unique<MessageCatcher>([this] { return scanning(); });
-        window = std::make_unique<MainWin>();
+        window = std::make_unique<MainWinTestAccess>();
         window->show();
         window->findChild<QCheckBox*>(QStringLiteral("autoSaveBox"))->setChecked(false);
         window->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
@@ -215,23 +190,23 @@ protected:
         EXPECT_FALSE(thread().isRunning());
         EXPECT_FALSE(ui().runScanButton->isChecked());
         EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
-        EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+        EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
         EXPECT_FALSE(usbsim::sweeping());
     }
 
-    RaftonCntrl& cntrl() { return MainWinTestAccess::cntrl(*window); }
-    Ui_MainWinClass& ui() { return MainWinTestAccess::ui(*window); }
-    TransactionThread& thread() { return MainWinTestAccess::thread(*window); }
-    TracePlotter& plotter() { return MainWinTestAccess::plotter(*window); }
+    RaftonCntrl& cntrl() { return window->cntrl; }
+    Ui_MainWinClass& ui() { return window->ui; }
+    TransactionThread& thread() { return *window->thread; }
+    TracePlotter& plotter() { return window->plotter(); }
     const TraceStore& store() { return plotter().tracePlot()->traceStore(); }
-    bool scanning() { return window && MainWinTestAccess::scanning(*window); }
-    int scanCount() { return MainWinTestAccess::scanCount(*window); }
+    bool scanning() { return window && window->scanning; }
+    int scanCount() { return window->scanCount; }
     unsigned acquisitions() { return plotter().avgCount(); }
 
     size_t logMark = 0;
     void markLog() { logMark = readAll("veltor.log").size(); }
     std::string logSinceMark() { return readAll("veltor.log").substr(logMark); }
 
-    std::unique_ptr<MainWin> window;
+    std::unique_ptr<MainWinTestAccess> window;
     std::unique_ptr<MessageCatcher> catcher;
 };

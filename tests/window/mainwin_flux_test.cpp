@@ -1,7 +1,8 @@
 // The results box shows the plot's ion flux density; the flux-ion constant
 // field (and its copy in the reduced bottom frame) passes a complete number
 // to the plot.
-#include "mainwin_under_test.h"
+#include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
 
 #include "traceplotter.h"
 
@@ -18,11 +19,11 @@ namespace {
 
 class MainWinFluxTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initWindowResources(); }
+    static void SetUpTestSuite() { initProgramResources(); }
 
     void SetUp() override
     {
-        window = std::make_unique<MainWinUnderTest>();
+        window = std::make_unique<MainWinTestAccess>();
         window->show();
     }
 
@@ -37,10 +38,10 @@ protected:
             data[j] = j;
             data[n + j] = -1e-6 / (1.0 + std::exp((j - 25.0) / 3.0));
         }
-        window->tracePlotter->addData(data.data(), 1, n, 1.0, 0);
+        window->plotter().addData(data.data(), 1, n, 1.0, 0);
     }
 
-    std::unique_ptr<MainWinUnderTest> window;
+    std::unique_ptr<MainWinTestAccess> window;
 };
 
 TEST_F(MainWinFluxTest, TheFluxShowsInThreeSignificantDigits)
@@ -62,14 +63,14 @@ TEST_F(MainWinFluxTest, TheFluxShowsInThreeSignificantDigits)
         {std::numeric_limits<double>::quiet_NaN(), "nan[A/m2]"},
     };
     for (const auto& c : cases) {
-        emit window->tracePlotter->ionFluxDensityChanged(c.value);
+        emit window->plotter().ionFluxDensityChanged(c.value);
         EXPECT_EQ(window->ui.ionFluxEdit->text(), QString::fromLatin1(c.text)) << c.value;
     }
 }
 
 TEST_F(MainWinFluxTest, OnlyACompleteNumberReachesThePlot)
 {
-    QSignalSpy flux(window->tracePlotter, &TracePlotter::ionFluxDensityChanged);
+    QSignalSpy flux(&window->plotter(), &TracePlotter::ionFluxDensityChanged);
     QLineEdit* field = window->ui.fluxIonConstant;
     field->setText(QStringLiteral("2"));
     addAcquisition();
@@ -125,11 +126,11 @@ TEST_F(MainWinFluxTest, TypingBeyondTheRangeNeverReachesThePlot)
             field->selectAll();
             QTest::keyClicks(field, QString::fromLatin1(c.typed));
             EXPECT_EQ(field->text(), QString::fromLatin1(c.typed)) << "the field keeps what is being typed";
-            EXPECT_EQ(window->tracePlotter->fluxIonConstant(), c.constant);
+            EXPECT_EQ(window->plotter().fluxIonConstant(), c.constant);
             QTest::keyClick(field, Qt::Key_Return);
             EXPECT_EQ(fields[0]->text(), QString::fromLatin1(c.afterReturn));
             EXPECT_EQ(fields[1]->text(), QString::fromLatin1(c.afterReturn));
-            EXPECT_EQ(window->tracePlotter->fluxIonConstant(), c.constant);
+            EXPECT_EQ(window->plotter().fluxIonConstant(), c.constant);
         }
 }
 
@@ -137,7 +138,7 @@ TEST_F(MainWinFluxTest, ARefusedTextFromElsewhereGivesWayToTheConstantInForce)
 {
     QLineEdit* fields[2] = {window->ui.fluxIonConstant, window->ui.fluxIonConstant_2};
     fields[0]->setText(QStringLiteral("3.5E6"));
-    ASSERT_EQ(window->tracePlotter->fluxIonConstant(), 3.5e6);
+    ASSERT_EQ(window->plotter().fluxIonConstant(), 3.5e6);
     // As a settings or data file would set it, into either field.
     for (QLineEdit* field : fields)
         for (const char* text : {"1e400", "1e40", "-4", "abc", ""}) {
@@ -145,7 +146,7 @@ TEST_F(MainWinFluxTest, ARefusedTextFromElsewhereGivesWayToTheConstantInForce)
             field->setText(QString::fromLatin1(text));
             EXPECT_EQ(fields[0]->text(), QStringLiteral("3.5E6"));
             EXPECT_EQ(fields[1]->text(), QStringLiteral("3.5E6"));
-            EXPECT_EQ(window->tracePlotter->fluxIonConstant(), 3.5e6);
+            EXPECT_EQ(window->plotter().fluxIonConstant(), 3.5e6);
         }
 }
 

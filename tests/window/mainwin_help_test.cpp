@@ -1,6 +1,8 @@
 // The Help command opens the user guide through the desktop, the About box
 // shows the version and the controller's description in both modes.
-#include "mainwin_under_test.h"
+#include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
+#include "modal_dialogs.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -27,12 +29,12 @@ public slots:
 
 class MainWinHelpTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initWindowResources(); }
+    static void SetUpTestSuite() { initProgramResources(); }
 
     void SetUp() override
     {
         QFile::remove(QString::fromLatin1(GUIDE));
-        window = std::make_unique<MainWinUnderTest>();
+        window = std::make_unique<MainWinTestAccess>();
         window->show();
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "open");
     }
@@ -51,7 +53,7 @@ protected:
     }
 
     DesktopStandIn desktop;
-    std::unique_ptr<MainWinUnderTest> window;
+    std::unique_ptr<MainWinTestAccess> window;
 };
 
 TEST_F(MainWinHelpTest, AMissingGuideIsReportedAndNothingIsOpened)

@@ -2,7 +2,8 @@
 // frames, pages and range buttons are on screen, and what the controller is
 // told when the plain controls force a choice.
 #include "layout_cases.h"
-#include "mainwin_under_test.h"
+#include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>
@@ -18,14 +19,14 @@ namespace {
 
 class MainWinLayoutTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initWindowResources(); }
+    static void SetUpTestSuite() { initProgramResources(); }
 
     void SetUp() override { freshWindow(); }
 
     void freshWindow()
     {
         window.reset();
-        window = std::make_unique<MainWinUnderTest>();
+        window = std::make_unique<MainWinTestAccess>();
         window->resize(1280, 900);
         window->show();
     }
@@ -63,7 +64,7 @@ protected:
         return names;
     }
 
-    std::unique_ptr<MainWinUnderTest> window;
+    std::unique_ptr<MainWinTestAccess> window;
 };
 
 TEST_F(MainWinLayoutTest, EveryCombinationOfLayoutMaximisedGraphAndControls)

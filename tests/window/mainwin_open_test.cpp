@@ -64,7 +64,7 @@ protected:
     {
         MainWinFilesTest::SetUp();
         win = makeWindow();
-        win->form().vcStartSpin->setValue(-12);
+        win->ui.vcStartSpin->setValue(-12);
         addAcquisition(win->plotter(), 40, 1);
         addAcquisition(win->plotter(), 40, 2);
         ASSERT_TRUE(win->saveData(QStringLiteral("before.vdf")));
@@ -80,9 +80,12 @@ protected:
             return controls == o.controls && traces == o.traces && session == o.session && header == o.header;
         }
     };
-    Screen screen() { return {controlStates(win->form()), plotTraces(win->plotter()), win->plotter().sessionName(), win->header()}; }
+    Screen screen()
+    {
+        return {controlStates(win->ui), plotTraces(win->plotter()), win->plotter().sessionName(), win->header()};
+    }
 
-    std::unique_ptr<TestWin> win;
+    std::unique_ptr<MainWinTestAccess> win;
 };
 
 TEST_F(MainWinOpenTest, TheSearchForTheBlockRefusesWithThePartsMessagesAndChangesNothing)
@@ -125,7 +128,7 @@ TEST_F(MainWinOpenTest, TheSearchForTheBlockRefusesWithThePartsMessagesAndChange
         SCOPED_TRACE(c.what);
         const QString name = QStringLiteral("refused.vdf");
         ASSERT_TRUE(writeAll(name, c.bytes));
-        ModalScript script;
+        DialogScript script;
         EXPECT_FALSE(win->openDataFile(name));
         ASSERT_EQ(script.seen.size(), 1u);
         EXPECT_EQ(script.seen[0], QString::fromLatin1(c.message).arg(name));
@@ -146,7 +149,7 @@ TEST_F(MainWinOpenTest, FilesThatCannotBeReadAreReportedWithTheSystemsReason)
     };
     for (const Case& c : {Case{"missing.vdf", false}, Case{"folder.vdf", false}, Case{"locked.vdf", true}}) {
         SCOPED_TRACE(c.name);
-        ModalScript script;
+        DialogScript script;
         bool dropped = false;
         // Root reads any file; the locked one is read as another user.
         if (c.asNobody && geteuid() == 0)
@@ -191,16 +194,16 @@ TEST_F(MainWinOpenTest, EveryVersionOpensThroughTheSearch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        win->form().vcStartSpin->setValue(-12);
+        win->ui.vcStartSpin->setValue(-12);
         const QString name = QStringLiteral("%1.vdf").arg(QString::fromLatin1(c.what).replace(' ', '_'));
         ASSERT_TRUE(writeAll(name, c.bytes));
-        ModalScript script;
+        DialogScript script;
         EXPECT_TRUE(win->openDataFile(name));
         EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
         EXPECT_EQ(plotTraces(win->plotter()).size(), c.traces);
         EXPECT_EQ(win->plotter().sessionName(), name);
         EXPECT_FALSE(win->plotter().isModified());
-        EXPECT_EQ(win->form().vcStartSpin->value(), c.gridOneStart);
+        EXPECT_EQ(win->ui.vcStartSpin->value(), c.gridOneStart);
     }
 }
 
@@ -211,22 +214,22 @@ TEST_F(MainWinOpenTest, ATemporaryFolderThatTakesNoFileIsNoBadFormat)
     {
         // /proc takes no new file, not even from root.
         const TempFolderGuard guard(QStringLiteral("/proc"));
-        ModalScript script;
+        DialogScript script;
         EXPECT_TRUE(win->openDataFile(name));
         EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
     }
     EXPECT_EQ(plotTraces(win->plotter()).size(), 1u);
     EXPECT_EQ(win->plotter().sessionName(), name);
-    EXPECT_EQ(win->form().vcStartSpin->value(), -33);
+    EXPECT_EQ(win->ui.vcStartSpin->value(), -33);
 
     // Nowhere to put the settings part: the message names the cause.
     addAcquisition(win->plotter(), 40, 3);
-    win->form().vcStartSpin->setValue(-12);
+    win->ui.vcStartSpin->setValue(-12);
     const Screen before = screen();
     {
         const TempFolderGuard guard(QStringLiteral("/proc/no-such-folder"), QStringLiteral("/proc"));
         ASSERT_TRUE(guard.holds());
-        ModalScript script;
+        DialogScript script;
         EXPECT_FALSE(win->openDataFile(name));
         ASSERT_EQ(script.seen.size(), 1u);
         EXPECT_TRUE(script.seen[0].startsWith(
@@ -252,13 +255,13 @@ TEST_F(MainWinOpenTest, AnEmptySettingsPartNeedsAFileOnlyInANativeFile)
     const TempFolderGuard guard(QStringLiteral("/proc/no-such-folder"), QStringLiteral("/proc"));
     ASSERT_TRUE(guard.holds());
     {
-        ModalScript script;
+        DialogScript script;
         EXPECT_TRUE(win->openDataFile(legacy));
         EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
         EXPECT_EQ(win->plotter().sessionName(), legacy);
     }
     {
-        ModalScript script;
+        DialogScript script;
         EXPECT_FALSE(win->openDataFile(native));
         ASSERT_EQ(script.seen.size(), 1u);
         EXPECT_TRUE(script.seen[0].startsWith(
@@ -305,7 +308,7 @@ TEST_F(MainWinOpenTest, AllBinaryFilesPassTheSameSizeOrderAndAverageGuards)
         addAcquisition(win->plotter(), 40, 3);
         const std::vector<std::vector<double>> onScreen = plotTraces(win->plotter());
         ASSERT_TRUE(writeAll(QStringLiteral("legacy.vdf"), c.bytes));
-        ModalScript script;
+        DialogScript script;
         EXPECT_EQ(win->openDataFile(QStringLiteral("legacy.vdf")), c.opens);
         const TraceStore& store = win->plotter().tracePlot()->traceStore();
         if (c.opens) {
@@ -335,7 +338,7 @@ TEST_F(MainWinOpenTest, OpeningOverModifiedDataAsksFirst)
     addAcquisition(win->plotter(), 40, 4);
     {
         const Screen before = screen();
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Cancel);
         win->openData();
         ASSERT_EQ(script.seen.size(), 1u);
@@ -345,7 +348,7 @@ TEST_F(MainWinOpenTest, OpeningOverModifiedDataAsksFirst)
     }
     // Discard: the file dialog follows and the file opens.
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Discard).chooseFile(other);
         win->openData();
         EXPECT_EQ(script.seen.size(), 2u);
@@ -356,7 +359,7 @@ TEST_F(MainWinOpenTest, OpeningOverModifiedDataAsksFirst)
     addAcquisition(win->plotter(), 40, 5);
     const std::vector<std::vector<double>> modified = plotTraces(win->plotter());
     {
-        ModalScript script;
+        DialogScript script;
         script.answer(QMessageBox::Save).chooseFile(QStringLiteral("kept")).chooseFile(other);
         win->openData();
         EXPECT_EQ(script.seen.size(), 3u);
@@ -367,7 +370,7 @@ TEST_F(MainWinOpenTest, OpeningOverModifiedDataAsksFirst)
     EXPECT_EQ(plotTraces(reader->plotter()), modified);
     // Nothing modified: straight to the file dialog.
     {
-        ModalScript script;
+        DialogScript script;
         script.cancel();
         win->openData();
         ASSERT_EQ(script.seen.size(), 1u);
@@ -379,10 +382,10 @@ class MainWinReopenSweepTest : public MainWinFilesTest {};
 
 TEST_F(MainWinReopenSweepTest, AReopenedSweepComesBackAsSavedAndReachesTheUnitOnce)
 {
-    ModalScript script;
+    DialogScript script;
     auto win = makeWindow();
     connectUnit(*win);
-    Ui_MainWinClass& ui = win->form();
+    Ui_MainWinClass& ui = win->ui;
     // Grid 2 off and the collector sweeping.
     ui.vbStartSpin->setValue(-20);
     ui.vbEndSpin->setValue(10);
@@ -411,8 +414,8 @@ TEST_F(MainWinReopenSweepTest, AReopenedSweepComesBackAsSavedAndReachesTheUnitOn
     ui.vbSweepEnButton->setChecked(false);
     ui.runScanSpin->setValue(0);
     ui.runScanButton->click();
-    ASSERT_TRUE(win->isScanning());
-    ASSERT_TRUE(waitUntil([&] { return win->scansTaken() >= 2; }));
+    ASSERT_TRUE(win->scanning);
+    ASSERT_TRUE(waitUntil([&] { return win->scanCount >= 2; }));
 
     const int sweepsSent = logLines("Scan Voltages set to: s[");
     const std::size_t blocksBefore = usbsim::packetsWritten().size();
@@ -437,11 +440,11 @@ TEST_F(MainWinReopenSweepTest, AReopenedSweepComesBackAsSavedAndReachesTheUnitOn
     EXPECT_EQ(logLines("Scan Voltages set to: s["), sweepsSent + 1);
     EXPECT_NE(lastLogLine("Scan Voltages set to: s[").find("leadCh[1 "), std::string::npos)
         << lastLogLine("Scan Voltages set to: s[");
-    EXPECT_TRUE(win->isScanning());
-    const int scans = win->scansTaken();
-    EXPECT_TRUE(waitUntil([&] { return win->scansTaken() > scans; }));
+    EXPECT_TRUE(win->scanning);
+    const int scans = win->scanCount;
+    EXPECT_TRUE(waitUntil([&] { return win->scanCount > scans; }));
     ui.runScanButton->click();
-    EXPECT_FALSE(win->isScanning());
+    EXPECT_FALSE(win->scanning);
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
 

@@ -14,10 +14,10 @@ TEST_F(MainWinReopenTest, ASavedScanComesBackAfterARestart)
     std::map<std::string, QString> controls;
     uint avgCount = 0;
     {
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
         connectUnit(*win);
-        Ui_MainWinClass& ui = win->form();
+        Ui_MainWinClass& ui = win->ui;
         ui.actionAdvanced->setChecked(true);
         ui.vaStartSpin->setValue(5);
         ui.vaEndSpin->setValue(45);
@@ -27,8 +27,8 @@ TEST_F(MainWinReopenTest, ASavedScanComesBackAfterARestart)
         ui.smplPerStepSpin->setValue(200);
         ui.runScanSpin->setValue(3);
         ui.runScanButton->click();
-        ASSERT_TRUE(waitUntil([&] { return !win->isScanning(); }));
-        ASSERT_EQ(win->scansTaken(), 3);
+        ASSERT_TRUE(waitUntil([&] { return !win->scanning; }));
+        ASSERT_EQ(win->scanCount, 3);
         traces = plotTraces(win->plotter());
         ASSERT_EQ(traces.size(), 3u);
         avgCount = win->plotter().avgCount();
@@ -41,19 +41,19 @@ TEST_F(MainWinReopenTest, ASavedScanComesBackAfterARestart)
         EXPECT_EQ(script.seen.size(), 1u);
     }
 
-    ModalScript script;
+    DialogScript script;
     auto win = makeWindow();
     // The settings file brought the controls back already; the file does it
     // again over other values.
-    EXPECT_EQ(controlStates(win->form()), controls);
-    win->form().vaStartSpin->setValue(0);
-    win->form().smplPerStepSpin->setValue(1000);
+    EXPECT_EQ(controlStates(win->ui), controls);
+    win->ui.vaStartSpin->setValue(0);
+    win->ui.smplPerStepSpin->setValue(1000);
     script.chooseFile(QStringLiteral("session.vdf"));
     win->openData();
     EXPECT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(plotTraces(win->plotter()), traces);
     EXPECT_EQ(win->plotter().avgCount(), avgCount);
-    EXPECT_EQ(controlStates(win->form()), controls);
+    EXPECT_EQ(controlStates(win->ui), controls);
     EXPECT_EQ(win->plotter().sessionName(), QDir::current().absoluteFilePath(QStringLiteral("session.vdf")));
     EXPECT_FALSE(win->plotter().isModified());
     EXPECT_EQ(win->header().value(2), QString::fromLatin1(SOFTWARE_VERSION));

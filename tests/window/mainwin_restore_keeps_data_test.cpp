@@ -34,16 +34,16 @@ protected:
     }
 
     // F5, as the user connects and disconnects.
-    static void pressF5(TestWin& win) { win.form().actionConnect_VCU->trigger(); }
+    static void pressF5(MainWinTestAccess& win) { win.ui.actionConnect_VCU->trigger(); }
 
-    static void runScans(TestWin& win, int count)
+    static void runScans(MainWinTestAccess& win, int count)
     {
-        win.form().runScanSpin->setValue(count);
-        win.form().runScanButton->click();
-        ASSERT_TRUE(waitUntil([&win] { return !win.isScanning(); }));
+        win.ui.runScanSpin->setValue(count);
+        win.ui.runScanButton->click();
+        ASSERT_TRUE(waitUntil([&win] { return !win.scanning; }));
     }
 
-    static QString dispLabel(TestWin& win)
+    static QString dispLabel(MainWinTestAccess& win)
     {
         const auto* label = win.plotter().tracePlot()->findChild<QLabel*>(QStringLiteral("dispLabel"));
         QTextDocument document;
@@ -59,7 +59,7 @@ struct OnScreen {
     bool modified;
 };
 
-OnScreen onScreen(TestWin& win)
+OnScreen onScreen(MainWinTestAccess& win)
 {
     return {plotTraces(win.plotter()), win.plotter().avgCount(), win.plotter().sessionName(),
             win.plotter().isModified()};
@@ -83,7 +83,7 @@ TEST_F(MainWinRestoreTest, SendingTheUnchangedSettingsKeepsTheDataOnScreen)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshStart();
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
         if (c.source == Source::OpenedFile) {
             for (int seed = 0; seed < 3; ++seed)
@@ -102,13 +102,13 @@ TEST_F(MainWinRestoreTest, SendingTheUnchangedSettingsKeepsTheDataOnScreen)
         switch (c.then) {
         case Then::Connect:
             pressF5(*win);
-            EXPECT_TRUE(win->controller().connected);
+            EXPECT_TRUE(win->cntrl.connected);
             break;
         case Then::Reconnect:
             pressF5(*win);
-            ASSERT_FALSE(win->controller().connected);
+            ASSERT_FALSE(win->cntrl.connected);
             pressF5(*win);
-            EXPECT_TRUE(win->controller().connected);
+            EXPECT_TRUE(win->cntrl.connected);
             break;
         case Then::LoadDefaults:
             win->loadDefConf();
@@ -125,7 +125,7 @@ TEST_F(MainWinRestoreTest, SendingTheUnchangedSettingsKeepsTheDataOnScreen)
 
 TEST_F(MainWinRestoreTest, ANewSweepAverageEmptiesThePlotIntoASessionThatSaveAsksToName)
 {
-    ModalScript script;
+    DialogScript script;
     auto win = makeWindow();
     for (int seed = 0; seed < 3; ++seed)
         addAcquisition(win->plotter(), 40, seed);
@@ -136,7 +136,7 @@ TEST_F(MainWinRestoreTest, ANewSweepAverageEmptiesThePlotIntoASessionThatSaveAsk
     ASSERT_EQ(win->plotter().sessionName(), name);
     const QByteArray saved = readAll(name);
 
-    QComboBox* box = win->form().traceAvgBox;
+    QComboBox* box = win->ui.traceAvgBox;
     box->setCurrentIndex((box->currentIndex() + 1) % box->count());
     EXPECT_TRUE(plotTraces(win->plotter()).empty());
     EXPECT_EQ(win->plotter().avgCount(), 0u);
@@ -155,19 +155,20 @@ TEST_F(MainWinRestoreTest, AStoredIonEnergyRangeComesBackWhateverTheBiasBefore)
 {
     struct Case {
         const char* what;
-        std::function<void(TestWin&)> restore;
+        std::function<void(MainWinTestAccess&)> restore;
     };
     const Case cases[] = {
-        {"opening the data file", [](TestWin& win) { ASSERT_TRUE(win.openDataFile(QStringLiteral("bias.vdf"))); }},
-        {"loading defaults that hold the pair", [](TestWin& win) { win.loadDefConf(); }},
+        {"opening the data file",
+         [](MainWinTestAccess& win) { ASSERT_TRUE(win.openDataFile(QStringLiteral("bias.vdf"))); }},
+        {"loading defaults that hold the pair", [](MainWinTestAccess& win) { win.loadDefConf(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         freshStart();
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
         connectUnit(*win);
-        Ui_MainWinClass& ui = win->form();
+        Ui_MainWinClass& ui = win->ui;
         // The unit's limits: a low bias with a wide range, then a high bias
         // that leaves room for a narrow range only.
         const double gridTwoTop = ui.vaStartSpin->maximum();
@@ -205,9 +206,9 @@ TEST_F(MainWinRestoreTest, LoadingTheDefaultsShowsTheDisplayModeTheyCheck)
                                .value(QStringLiteral("TracePlotter/dispMode"))
                                .toInt();
     ASSERT_EQ(storedMode, 1) << "the shipped defaults show the average";
-    ModalScript script;
+    DialogScript script;
     auto win = makeWindow();
-    Ui_MainWinClass& ui = win->form();
+    Ui_MainWinClass& ui = win->ui;
     for (QAction* before : {ui.actionNormal, ui.actionEnvelope}) {
         SCOPED_TRACE(before->objectName().toStdString());
         before->trigger();

@@ -34,7 +34,7 @@ TEST_F(MainWinTest, CountedRunAddsExactlyItsAcquisitionsAndEndsByItself)
     EXPECT_TRUE(catcher->seen.empty());
 
     // The data set's header names the unit and this software.
-    const QStringList header = MainWinTestAccess::header(*window);
+    const QStringList header = window->header();
     EXPECT_EQ(header[0], QStringLiteral("KV3-0412"));
     EXPECT_FALSE(header[1].isEmpty());
     EXPECT_EQ(header[2], QStringLiteral("2.5.1"));
@@ -73,7 +73,7 @@ TEST_F(MainWinTest, ContinuousRunStopsOnStopWithinOneRead)
     EXPECT_EQ(acquisitions(), before);
     EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
     EXPECT_FALSE(ui().runScanButton->isChecked());
-    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
     EXPECT_TRUE(catcher->seen.empty());
 }
 
@@ -190,7 +190,7 @@ TEST_F(MainWinTest, RefusedStopIsReportedAndTheStopGoesOn)
     EXPECT_FALSE(ui().runScanButton->isChecked());
     EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Run Scans"));
     EXPECT_TRUE(ui().vaStartSpin_2->isEnabled());
-    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
 }
 
 TEST_F(MainWinTest, RefusedStartUnchecksRunAndKeepsTheHeader)
@@ -209,7 +209,7 @@ TEST_F(MainWinTest, RefusedStartUnchecksRunAndKeepsTheHeader)
     EXPECT_EQ(ui().runScanButton->text(), idleText);
     EXPECT_TRUE(ui().vaStartSpin_2->isEnabled());
     // No scan started, so the data set is not described as one.
-    for (const QString& field : MainWinTestAccess::header(*window))
+    for (const QString& field : window->header())
         EXPECT_TRUE(field.isEmpty());
 
     // The button works again at once.
@@ -291,10 +291,10 @@ TEST_F(MainWinTest, StatusBarIsLiveDuringAScan)
     ui().runScanSpin->setValue(0);
     ui().runScanButton->click();
     ASSERT_TRUE(scanning());
-    EXPECT_TRUE(MainWinTestAccess::stateLabel(*window)->text().startsWith(QStringLiteral("Scan Running...")));
-    EXPECT_EQ(MainWinTestAccess::scanNoLabel(*window)->text(), QStringLiteral("Scan No. 0"));
-    EXPECT_NE(MainWinTestAccess::memoryLabel(*window)->text(), statustexts::MEMORY_UNKNOWN);
-    EXPECT_NE(MainWinTestAccess::tscanLabel(*window)->text(), statustexts::TSCAN_UNKNOWN);
+    EXPECT_TRUE(window->stateLabel->text().startsWith(QStringLiteral("Scan Running...")));
+    EXPECT_EQ(window->scanNoLabel->text(), QStringLiteral("Scan No. 0"));
+    EXPECT_NE(window->memoryLabel->text(), statustexts::MEMORY_UNKNOWN);
+    EXPECT_NE(window->tscanLabel->text(), statustexts::TSCAN_UNKNOWN);
     ui().runScanButton->click();
-    EXPECT_EQ(MainWinTestAccess::stateLabel(*window)->text(), QStringLiteral("Idle"));
+    EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
 }

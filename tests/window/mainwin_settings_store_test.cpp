@@ -117,10 +117,10 @@ StateMap only(const StateMap& states, bool dataFileKeys)
 
 // In the automatic mode the delay boxes show the controller's delays, not
 // what a file held: checks that, then leaves the boxes out of `states`.
-void expectDelaysOfTheController(TestWin& win, StateMap& states)
+void expectDelaysOfTheController(MainWinTestAccess& win, StateMap& states)
 {
     unsigned zs = 0, fs = 0, ns = 0, iv = 0;
-    win.controller().getSettlingDelays(&zs, &fs, &ns, &iv);
+    win.cntrl.getSettlingDelays(&zs, &fs, &ns, &iv);
     const std::pair<const char*, unsigned> delays[] = {{"zsdSpin", zs}, {"fsdSpin", fs}, {"nsdSpin", ns}, {"ivdSpin", iv}};
     for (const auto& [key, value] : delays) {
         if (!states.count(key))
@@ -144,14 +144,14 @@ TEST_F(MainWinSettingsStoreTest, EveryKeyComesBackThroughTheSettingsFileAtTheNex
     // manual one.
     for (const double fraction : {0.3, 0.7}) {
         SCOPED_TRACE(fraction);
-        ModalScript script;
+        DialogScript script;
         StateMap saved;
         QRect geometry;
         {
             auto win = makeWindow();
-            changeEveryControl(win->form(), fraction, false);
+            changeEveryControl(win->ui, fraction, false);
             win->setGeometry(40, 50, 1100, 760);
-            saved = controlStates(win->form());
+            saved = controlStates(win->ui);
             geometry = win->geometry();
             ASSERT_NE(saved, defaultStates());
             EXPECT_TRUE(win->close());
@@ -163,8 +163,8 @@ TEST_F(MainWinSettingsStoreTest, EveryKeyComesBackThroughTheSettingsFileAtTheNex
         EXPECT_TRUE(file.contains(QStringLiteral("TracePlotter/averageBox")));
 
         auto win = makeWindow();
-        StateMap restored = controlStates(win->form());
-        if (win->form().delaysAutoButton->isChecked()) {
+        StateMap restored = controlStates(win->ui);
+        if (win->ui.delaysAutoButton->isChecked()) {
             // The new controller's delays, not the ones saved.
             EXPECT_NE(restored.at("fsdSpin"), saved.at("fsdSpin"));
             expectDelaysOfTheController(*win, restored);
@@ -184,25 +184,25 @@ TEST_F(MainWinSettingsStoreTest, ADataFileBringsBackTheAcquisitionControlsAndThe
     // ones (0.7), then the other way round.
     for (const auto& [savedAt, openedOver] : {std::pair{0.3, 0.7}, std::pair{0.7, 0.3}}) {
         SCOPED_TRACE(savedAt);
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
-        changeEveryControl(win->form(), savedAt, false);
+        changeEveryControl(win->ui, savedAt, false);
         addAcquisition(win->plotter(), 40, 1);
         win->setHeader({"VCU-0042", "Tue December 15 2026 10:11:12", "old", "old"});
-        StateMap atSave = controlStates(win->form());
+        StateMap atSave = controlStates(win->ui);
         ASSERT_TRUE(win->saveData(QStringLiteral("controls.vdf")));
 
-        changeEveryControl(win->form(), openedOver, false);
+        changeEveryControl(win->ui, openedOver, false);
         win->setHeader({"other", "other", "other", "other"});
-        StateMap beforeOpen = controlStates(win->form());
+        StateMap beforeOpen = controlStates(win->ui);
         ASSERT_NE(only(beforeOpen, true), only(atSave, true));
         ASSERT_TRUE(win->openDataFile(QStringLiteral("controls.vdf")));
 
-        StateMap opened = controlStates(win->form());
+        StateMap opened = controlStates(win->ui);
         if (savedAt < 0.5) {
             // The file holds the automatic mode: the unit keeps the delays
             // it has, and the boxes show them.
-            ASSERT_TRUE(win->form().delaysAutoButton->isChecked());
+            ASSERT_TRUE(win->ui.delaysAutoButton->isChecked());
             for (const char* key : {"zsdSpin", "fsdSpin", "nsdSpin", "ivdSpin"})
                 EXPECT_EQ(opened.at(key), beforeOpen.at(key)) << key;
             expectDelaysOfTheController(*win, opened);
@@ -225,18 +225,18 @@ TEST_F(MainWinSettingsStoreTest, ThePlainStateIsReappliedToRestoredRangeAndVolta
     // Stored by a session with the proficient controls on; every start is in
     // the plain state, which allows neither the high range nor the measured
     // voltage channel.
-    ModalScript script;
+    DialogScript script;
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), "[MainWin]\nmeasuringRange=2\nmVoltageSwitchButton=false\n"));
     auto win = makeWindow();
-    EXPECT_TRUE(win->form().mRangeButton_1->isChecked());
-    EXPECT_TRUE(win->form().mVoltageSwitchButton->isChecked());
-    EXPECT_FALSE(win->form().mVoltageSwitchWidget->isVisibleTo(win.get()));
+    EXPECT_TRUE(win->ui.mRangeButton_1->isChecked());
+    EXPECT_TRUE(win->ui.mVoltageSwitchButton->isChecked());
+    EXPECT_FALSE(win->ui.mVoltageSwitchWidget->isVisibleTo(win.get()));
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
 
 TEST_F(MainWinSettingsStoreTest, AMissingFileOrGroupGivesEveryDefaultAndAnEmptyHeader)
 {
-    ModalScript script;
+    DialogScript script;
     for (const QByteArray& file : {QByteArray(), QByteArray("[Preferences]\nautoSave=false\n")}) {
         SCOPED_TRACE(file.isEmpty() ? "no settings file" : "no MainWin group");
         QFile::remove(QStringLiteral("veltor.ini"));
@@ -244,13 +244,13 @@ TEST_F(MainWinSettingsStoreTest, AMissingFileOrGroupGivesEveryDefaultAndAnEmptyH
             ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), file));
         }
         auto win = makeWindow();
-        EXPECT_EQ(controlStates(win->form()), defaultStates());
+        EXPECT_EQ(controlStates(win->ui), defaultStates());
         EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
         // A window already in use reads the same from the file.
-        changeEveryControl(win->form(), 0.3, false);
+        changeEveryControl(win->ui, 0.3, false);
         win->setHeader({"a", "b", "c", "d"});
         win->readSettings();
-        EXPECT_EQ(controlStates(win->form()), defaultStates());
+        EXPECT_EQ(controlStates(win->ui), defaultStates());
         EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
         win->setAttribute(Qt::WA_DeleteOnClose, false);
     }
@@ -273,15 +273,15 @@ protected:
 
 TEST_F(LoadDefaultSettingsTest, TheDefaultsReplaceTheSettingsFileAndComeBackIntoTheControls)
 {
-    ModalScript script;
+    DialogScript script;
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), oldSettings));
     auto win = makeWindow();
-    EXPECT_EQ(win->form().vaStartSpin->value(), 7.0);
-    changeEveryControl(win->form(), 0.3, false);
+    EXPECT_EQ(win->ui.vaStartSpin->value(), 7.0);
+    changeEveryControl(win->ui, 0.3, false);
     win->setHeader({"a", "b", "c", "d"});
     win->loadDefConf();
     EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), readAll(QStringLiteral("veltor.defconf")));
-    EXPECT_EQ(controlStates(win->form()), defaultStates());
+    EXPECT_EQ(controlStates(win->ui), defaultStates());
     EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
@@ -303,10 +303,10 @@ TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsThe
         ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), oldSettings));
         if (!c.defaultsFile)
             QFile::remove(QStringLiteral("veltor.defconf"));
-        ModalScript script;
+        DialogScript script;
         auto win = makeWindow();
-        changeEveryControl(win->form(), 0.3, false);
-        const StateMap before = controlStates(win->form());
+        changeEveryControl(win->ui, 0.3, false);
+        const StateMap before = controlStates(win->ui);
         {
             std::unique_ptr<UnwritableDir> guard;
             if (c.lockedDirectory) {
@@ -318,7 +318,7 @@ TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsThe
         ASSERT_EQ(script.seen.size(), 1u);
         EXPECT_EQ(script.seen[0], QString::fromLatin1(c.message));
         EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), oldSettings);
-        EXPECT_EQ(controlStates(win->form()), before);
+        EXPECT_EQ(controlStates(win->ui), before);
         win.reset();
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELTOR_SOURCE_DIR "/share/veltor.defconf"),
                                 QStringLiteral("veltor.defconf")) ||
@@ -328,11 +328,11 @@ TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsThe
 
 TEST_F(MainWinSettingsStoreTest, ASettingsFileThatCannotBeWrittenAtCloseIsReportedAndKeptWhole)
 {
-    ModalScript script;
+    DialogScript script;
     const QByteArray old = "[MainWin]\nvaStartSpin=7\n";
     ASSERT_TRUE(writeAll(QStringLiteral("veltor.ini"), old));
     auto win = makeWindow();
-    win->form().vaStartSpin->setValue(9);
+    win->ui.vaStartSpin->setValue(9);
     // The log stays writable for the user the guard switches to.
     ASSERT_EQ(chmod("veltor.log", 0666), 0);
     const int logged = logLines("Failed to write settings into 'veltor.ini'");

@@ -4,7 +4,9 @@
 // keys before the shortcuts see them: Ctrl+E would move its cursor to the end
 // of the line. Every shortcut of the window must still win there, and a key
 // that no live shortcut of the focused window uses must still edit.
-#include "mainwin_under_test.h"
+#include "mainwin_form_fixture.h"
+#include "mainwin_test_access.h"
+#include "modal_dialogs.h"
 
 #include "traceplot.h"
 #include "traceplotter.h"
@@ -63,12 +65,12 @@ const Shortcut kShortcuts[] = {
 
 class ShortcutKeysTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { initWindowResources(); }
+    static void SetUpTestSuite() { initProgramResources(); }
 
     void SetUp() override
     {
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        window = std::make_unique<MainWinUnderTest>();
+        window = std::make_unique<MainWinTestAccess>();
         // The manual layout puts the reduced bottom frame, with its line
         // edit and editable combo box, beside the right column.
         window->setManualLayout();
@@ -106,7 +108,7 @@ protected:
             QTest::keyClick(focus, key, modifiers);
     }
 
-    std::unique_ptr<MainWinUnderTest> window;
+    std::unique_ptr<MainWinTestAccess> window;
 };
 
 } // namespace
@@ -131,7 +133,7 @@ TEST_F(ShortcutKeysTest, EveryShortcutWinsWhateverControlHasTheFocus)
         {"read-only line edit", ui.ionFluxEdit},
         {"editable combo box", ui.traceAvgBox_2},
         {"button", ui.connectButton},
-        {"plot", window->tracePlotter->tracePlot()->canvas()},
+        {"plot", window->plotter().tracePlot()->canvas()},
     };
     for (const auto& c : controls) {
         ASSERT_TRUE(c.control->isVisible()) << c.kind;
@@ -151,11 +153,10 @@ TEST_F(ShortcutKeysTest, CtrlEInTheDcBiasBoxOpensTheExportDialog)
     QWidget* focus = focusOn(window->ui.dcBiasSpin);
     ASSERT_NE(focus, nullptr);
     QString shown;
-    QTimer::singleShot(0, [&shown] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            shown = modal->windowTitle();
-            modal->close();
-        }
+    DialogScript script;
+    script.then([&shown](QWidget* modal) {
+        shown = modal->windowTitle();
+        modal->close();
     });
     QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
     QApplication::processEvents();
@@ -177,9 +178,8 @@ TEST_F(ShortcutKeysTest, CtrlEStillEditsWhereNoLiveShortcutUsesIt)
     // the key.
     QWidget* focus = focusOn(window->ui.dcBiasSpin);
     int cursor = -1;
-    QTimer::singleShot(0, [&cursor] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        ASSERT_NE(dialog, nullptr);
+    DialogScript script;
+    script.then([&cursor](QWidget* dialog) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
         dialog->activateWindow();
         if (!QTest::qWaitForWindowActive(dialog))
@@ -195,5 +195,6 @@ TEST_F(ShortcutKeysTest, CtrlEStillEditsWhereNoLiveShortcutUsesIt)
     });
     QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
     QApplication::processEvents();
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(cursor, 8);
 }

@@ -231,7 +231,8 @@ TEST_F(SettingsDialogTest, DirectoryChooserTakesAnAnswerAndIgnoresACancel)
     Spies spies(dialog);
 
     QString startedAt;
-    onNextModal([&](QWidget* modal) {
+    DialogScript script;
+    script.then([&](QWidget* modal) {
         auto* chooser = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(chooser, nullptr);
         EXPECT_EQ(chooser->windowTitle(), "Auto save directory");
@@ -239,11 +240,12 @@ TEST_F(SettingsDialogTest, DirectoryChooserTakesAnAnswerAndIgnoresACancel)
         chooser->reject();
     });
     child<QToolButton>(dialog, "dirButton")->click();
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(startedAt, QDir::currentPath());
     EXPECT_EQ(dialog.autoSaveDir(), QDir::currentPath());
     EXPECT_EQ(spies.total(), 0);
 
-    onNextModal([&](QWidget* modal) {
+    script.then([&](QWidget* modal) {
         auto* chooser = qobject_cast<QFileDialog*>(modal);
         ASSERT_NE(chooser, nullptr);
         EXPECT_TRUE(chooser->testOption(QFileDialog::ShowDirsOnly));
@@ -251,6 +253,7 @@ TEST_F(SettingsDialogTest, DirectoryChooserTakesAnAnswerAndIgnoresACancel)
         static_cast<QDialog*>(chooser)->accept();
     });
     child<QToolButton>(dialog, "dirButton")->click();
+    EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(dialog.autoSaveDir(), chosen);
     EXPECT_EQ(spies.autoSaveConf.count(), 1);
 }
