@@ -8,6 +8,7 @@
 #include "tracestore.h"
 #include "usbmodule_control.h"
 #include "usbmodule_stream_control.h"
+#include "standin_bitstreams.h"
 
 #include <gtest/gtest.h>
 
@@ -22,21 +23,13 @@ namespace {
 // Collector area 1 cm2: the flux density in A/m2 per ampere of ion current.
 constexpr double FLUX_ION_CONSTANT = 1e4;
 
-void writeImage(const char* name)
-{
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    for (int k = 0; k < 300; ++k)
-        out.put(static_cast<char>(k * 13));
-}
-
 class AcquisitionChain : public ::testing::Test {
 protected:
     void SetUp() override
     {
         usbsim::reset();
         usbsim::setInstantPacing(true);
-        writeImage("KV347.rbf");
-        writeImage("KV358.rbf");
+        writeStandInBitstreams();
         c = std::make_unique<RaftonCntrl>();
         ASSERT_EQ(c->connectTo(false), 1);
         // The unit as it powers up: calibrated, its physics converts as the
@@ -185,8 +178,7 @@ protected:
         usbsim::setInstantPacing(true);
         if (GetParam().calibration)
             usbsim::setCalibratedUnit(*GetParam().calibration);
-        writeImage("KV347.rbf");
-        writeImage("KV358.rbf");
+        writeStandInBitstreams();
         physics = usbsim::streamPhysics();
         c = std::make_unique<RaftonCntrl>();
         ASSERT_EQ(c->connectTo(false), 1);

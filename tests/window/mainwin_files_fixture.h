@@ -29,6 +29,7 @@
 #include "traceplotter.h"
 #include "tracestore.h"
 #include "usbmodule_control.h"
+#include "standin_bitstreams.h"
 
 #include <fstream>
 #include <functional>
@@ -129,15 +130,6 @@ inline int logLines(const char* text)
     return count;
 }
 
-inline void writeBitstreams()
-{
-    for (const char* name : {"KV347.rbf", "KV358.rbf"}) {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        for (int k = 0; k < 300; ++k)
-            out.put(static_cast<char>(k * 13));
-    }
-}
-
 // The last line of the controller's log file that contains `text`.
 inline std::string lastLogLine(const char* text)
 {
@@ -166,7 +158,7 @@ protected:
         usbsim::setInstantPacing(true);
         // The blocks the unit receives are read back by the tests.
         usbsim::recordJournal(true);
-        writeBitstreams();
+        writeStandInBitstreams();
         // Autosave would clear the modified flag after every acquisition.
         writeAll(QStringLiteral("veltor.ini"), "[Preferences]\nautoSave=false\n");
     }

@@ -15,6 +15,7 @@
 #include "usbmodule_stream_control.h"
 #include "usbmodule_ttl_control.h"
 #include "usbmodule_unit_control.h"
+#include "standin_bitstreams.h"
 
 #include <gtest/gtest.h>
 
@@ -129,10 +130,7 @@ protected:
         usbsim::reset();
         usbsim::setInstantPacing(true);
         usbsim::setTtlLockReads(0);
-        for (const char* name : {"KV347.rbf", "KV358.rbf"}) {
-            std::ofstream out(name, std::ios::binary | std::ios::trunc);
-            out << "stand-in FPGA image " << name << '\n';
-        }
+        writeStandInBitstreams();
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "usbmodule_control.h"
 #include "usbmodule_stream_control.h"
 #include "usbmodule_ttl_control.h"
+#include "standin_bitstreams.h"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,13 @@
 
 namespace {
 
-void writeImage(const char* name)
-{
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    for (int k = 0; k < 300; ++k)
-        out.put(static_cast<char>(k * 13));
-}
-
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
         usbsim::reset();
         usbsim::setInstantPacing(true);
-        writeImage("KV347.rbf");
-        writeImage("KV358.rbf");
+        writeStandInBitstreams();
         c = std::make_unique<RaftonCntrl>();
         ASSERT_EQ(c->connectTo(false), 1);
         ASSERT_TRUE(c->i2cMemValid);

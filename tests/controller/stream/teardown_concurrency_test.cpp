@@ -11,6 +11,7 @@
 #include "usbmodule_fpga_control.h"
 #include "usbmodule_stream_control.h"
 #include "usbmodule_ttl_control.h"
+#include "standin_bitstreams.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +32,9 @@ enum class Teardown { DisconnectThenDestroy, Destroy };
 // More sweeps than any read gets through: a read ends only on the teardown.
 constexpr unsigned ENDLESS_SWEEPS = 0xFFFFFFFFu;
 
-void writeBitstreams()
-{
-    const std::vector<char> image(150, '\x5A');
-    for (const char* name : {"KV347.rbf", "KV358.rbf"})
-        std::ofstream(name, std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
-}
-
 class TeardownConcurrency : public ::testing::Test {
 protected:
-    void SetUp() override { writeBitstreams(); }
+    void SetUp() override { writeStandInBitstreams(); }
 
     // A connected unit whose supplies are on, scanning in the given mode.
     std::unique_ptr<RaftonCntrl> scanning(Mode mode, std::mt19937& rng)
