@@ -9,7 +9,7 @@
 // loop pays once per acquisition. BM_StandingThreadHandOver is the same
 // round trip to a thread that stays (a queued call there, a queued answer
 // back), for comparison.
-#include "mainwin.h"
+#include "mainwin_test_access.h"
 #include "traceplotter.h"
 #include "usbmodule_control.h"
 
@@ -28,18 +28,11 @@
 #include <fstream>
 #include <memory>
 
-// The window's members the benchmark drives.
-class MainWinTestAccess {
-public:
-    static RaftonCntrl& cntrl(MainWin& w) { return w.cntrl; }
-    static TracePlotter& plotter(MainWin& w) { return *w.tracePlotter; }
-};
-
 namespace {
 
 struct Program {
     QTemporaryDir dir;
-    std::unique_ptr<MainWin> window;
+    std::unique_ptr<MainWinTestAccess> window;
 
     Program()
     {
@@ -50,7 +43,7 @@ struct Program {
         }
         usbsim::reset();
         usbsim::setInstantPacing(true);
-        window = std::make_unique<MainWin>();
+        window = std::make_unique<MainWinTestAccess>();
         window->resize(1280, 900);
         window->show();
         window->findChild<QCheckBox*>(QStringLiteral("autoSaveBox"))->setChecked(false);
@@ -93,7 +86,7 @@ void BM_ControllerReadsAlone(benchmark::State& state)
 {
     Program& p = program();
     p.setSweep(int(state.range(0)));
-    RaftonCntrl& c = MainWinTestAccess::cntrl(*p.window);
+    RaftonCntrl& c = p.window->cntrl;
     if (c.startScan() != 1) {
         state.SkipWithError("the scan did not start");
         return;
@@ -118,7 +111,7 @@ void BM_WindowScanLoop(benchmark::State& state)
     p.setSweep(int(state.range(0)));
     p.setEnvelope(state.range(1) != 0);
     p.child<QSpinBox>("runScanSpin")->setValue(0);
-    TracePlotter& plotter = MainWinTestAccess::plotter(*p.window);
+    TracePlotter& plotter = p.window->plotter();
     auto* run = p.child<QAbstractButton>("runScanButton");
     run->click();
     for (auto _ : state) {

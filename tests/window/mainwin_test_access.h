@@ -1,5 +1,5 @@
 // The real main window as every window test drives it, and the one way into
-// its internals. The window names MainWinTestAccess its friend; as a
+// its internals, for the tests, the soak driver and the benchmarks. The window names MainWinTestAccess its friend; as a
 // subclass that adds no behaviour, it brings the members the tests read and
 // the slots and steps they call into reach (private ones included), so the
 // window's own header keeps the access the program needs and no more.
@@ -24,6 +24,7 @@ public:
     using MainWin::exportDialog;
     using MainWin::scanCount;
     using MainWin::scanning;
+    using MainWin::settingsDialog;
     using MainWin::thread;
     using MainWin::ui;
     // The status bar's labels.

@@ -123,7 +123,7 @@ void SoakDriver::changeSweep()
     // Grid 2 from -20 V to 40 V, 10 to 120 points of 0.5, 1 or 2 V. The
     // boxes are typed in an order that keeps every intermediate sweep
     // valid.
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     const double steps[] = {0.5, 1.0, 2.0};
     const double step = steps[pick(0, 2)];
     // Within what the connected unit's boxes take, at least ten steps.
@@ -152,7 +152,7 @@ void SoakDriver::nudgeSweep()
 {
     // The end of the sweep moved with the arrow keys: each press is a
     // change of its own.
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     QDoubleSpinBox* spin = ui.vaEndSpin;
     if (!spin->isEnabled())
         return;
@@ -170,14 +170,14 @@ void SoakDriver::nudgeSweep()
 
 void SoakDriver::changeRange()
 {
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     QAbstractButton* const buttons[] = {ui.mRangeButton_0, ui.mRangeButton_1, ui.mRangeButton_2, ui.mRangeButton_3};
     click(buttons[pick(0, 3)]);
 }
 
 void SoakDriver::changeAveraging()
 {
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     if (pick(0, 1) == 0) {
         const int samples[] = {1, 2, 4, 8, 16, 32};
         typeValue(ui.smplPerStepSpin, samples[pick(0, 5)]);
@@ -195,13 +195,13 @@ void SoakDriver::changeAveraging()
 
 void SoakDriver::changeScanType()
 {
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     click(ui.syncScanEnButton);
 }
 
 void SoakDriver::changeSyncParameters()
 {
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     if (!ui.syncScanEnButton->isChecked()) {
         changeScanType();
         return;
@@ -216,7 +216,7 @@ void SoakDriver::changeSyncParameters()
 
 void SoakDriver::changeDelays()
 {
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     if (ui.delaysAutoButton->isChecked() || pick(0, 3) == 0) {
         click(ui.delaysAutoButton);
         return;
@@ -242,9 +242,9 @@ void SoakDriver::changeRunCount()
 {
     // Mostly a few acquisitions still ahead, which ends the run and has the
     // soak start the next; sometimes continuous again.
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     if (pick(0, 2) == 0)
         typeValue(ui.runScanSpin, 0);
     else
-        typeValue(ui.runScanSpin, win.scansTaken() + pick(3, 30));
+        typeValue(ui.runScanSpin, win.scanCount + pick(3, 30));
 }

@@ -98,12 +98,12 @@ void SoakDriver::start(std::function<void(int)> finished)
 
 bool SoakDriver::setUp()
 {
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     // Autosave on, into a directory of the run's own, through the
     // preferences dialog.
     ui.actionPreferences->trigger();
     QApplication::processEvents();
-    SettingsDialog& prefs = win.preferences();
+    SettingsDialog& prefs = *win.settingsDialog;
     auto* autoSaveBox = prefs.findChild<QCheckBox*>(QStringLiteral("autoSaveBox"));
     auto* dirEdit = prefs.findChild<QLineEdit*>(QStringLiteral("dirEdit"));
     auto* closeButton = prefs.findChild<QAbstractButton*>(QStringLiteral("buttonClose"));
@@ -127,7 +127,7 @@ bool SoakDriver::setUp()
     // The manual layout, so a scan start keeps the sweep the boxes hold.
     ui.actionAdvanced->setChecked(true);
     click(ui.connectButton);
-    if (!win.controller().connected) {
+    if (!win.cntrl.connected) {
         fail(QStringLiteral("the simulated unit did not connect: %1").arg(messages.join(QStringLiteral(" | "))));
         return false;
     }
@@ -142,7 +142,7 @@ bool SoakDriver::setUp()
     typeValue(ui.vaStartSpin, 0.0);
     typeValue(ui.runScanSpin, 0);
     clickRun();
-    if (!win.isScanning()) {
+    if (!win.scanning) {
         fail(QStringLiteral("the scan did not start: %1").arg(messages.join(QStringLiteral(" | "))));
         return false;
     }
@@ -152,17 +152,17 @@ bool SoakDriver::setUp()
 void SoakDriver::clickRun()
 {
     foldAcquisitions();
-    const bool wasScanning = win.isScanning();
-    click(win.form().runScanButton);
-    if (!wasScanning && win.isScanning()) {
+    const bool wasScanning = win.scanning;
+    click(win.ui.runScanButton);
+    if (!wasScanning && win.scanning) {
         ++scanStarts;
-        seenScanCount = win.scansTaken();
+        seenScanCount = win.scanCount;
     }
 }
 
 void SoakDriver::foldAcquisitions()
 {
-    const int now = win.scansTaken();
+    const int now = win.scanCount;
     if (now > seenScanCount) {
         total += quint64(now - seenScanCount);
         lastProgressMs = clock.elapsed();
@@ -187,7 +187,7 @@ void SoakDriver::tick()
 {
     // Nothing a user does reaches the window while a message box is open or
     // while it waits for a paused read.
-    if (QApplication::activeModalWidget() || win.isBusy())
+    if (QApplication::activeModalWidget() || win.busyPausing)
         return;
     // A message about the data (a read, a file) ends the run; others are
     // reported at the end with the actions that led to them.
@@ -230,7 +230,7 @@ void SoakDriver::tick()
                 beginPrime();
             return;
         }
-        if (!win.isScanning()) {
+        if (!win.scanning) {
             // A run of a set number of acquisitions has ended: start the next.
             clickRun();
             return;
@@ -243,11 +243,11 @@ void SoakDriver::tick()
         break;
     }
     case Phase::Prime:
-        if (!win.isScanning())
+        if (!win.scanning)
             beginReference();
         break;
     case Phase::Reference:
-        if (!win.isScanning()) {
+        if (!win.scanning) {
             settleUntil = clock.elapsed() + 300;
             phase = Phase::Settle;
         }
@@ -272,8 +272,8 @@ void SoakDriver::beginPrime()
     // acquired before the first reading, so both readings see buffers of
     // the same size and a difference is memory the session lost.
     lastAction = QStringLiteral("largest data set");
-    Ui_MainWinClass& ui = win.form();
-    if (win.isScanning())
+    Ui_MainWinClass& ui = win.ui;
+    if (win.scanning)
         clickRun();
     if (!ui.syncScanEnButton->isChecked())
         click(ui.syncScanEnButton);
@@ -288,7 +288,7 @@ void SoakDriver::beginPrime()
     typeValue(ui.vaEndSpin, 0.5 * 125);
     typeValue(ui.runScanSpin, 3);
     clickRun();
-    if (!win.isScanning()) {
+    if (!win.scanning) {
         fail(QStringLiteral("the run of the largest data set did not start"));
         return;
     }
@@ -300,8 +300,8 @@ void SoakDriver::beginReference()
     // The same settings and the same number of acquisitions before both
     // readings, so the plot's buffers have the same size at each.
     lastAction = QStringLiteral("reference run");
-    Ui_MainWinClass& ui = win.form();
-    if (win.isScanning())
+    Ui_MainWinClass& ui = win.ui;
+    if (win.scanning)
         clickRun();
     if (ui.syncScanEnButton->isChecked())
         click(ui.syncScanEnButton);
@@ -315,7 +315,7 @@ void SoakDriver::beginReference()
     typeValue(ui.vaStartSpin, 0.0);
     typeValue(ui.runScanSpin, opt.referenceRun);
     clickRun();
-    if (!win.isScanning()) {
+    if (!win.scanning) {
         fail(QStringLiteral("the reference run did not start"));
         return;
     }
@@ -351,7 +351,7 @@ void SoakDriver::measureAfterReference()
             finish();
             return;
         }
-        typeValue(win.form().runScanSpin, 0);
+        typeValue(win.ui.runScanSpin, 0);
         clickRun();
         phase = Phase::Random;
         return;
@@ -396,7 +396,7 @@ void SoakDriver::finish()
 {
     phase = Phase::Done;
     ticker.stop();
-    if (win.isScanning())
+    if (win.scanning)
         clickRun();
     foldAcquisitions();
     verifyAutoSaveFiles();
@@ -456,16 +456,16 @@ void SoakDriver::fail(const QString& why)
 
 QString SoakDriver::stateDump()
 {
-    Ui_MainWinClass& ui = win.form();
+    Ui_MainWinClass& ui = win.ui;
     const TraceStore& store = win.plotter().tracePlot()->traceStore();
     QString s;
     s += QStringLiteral("  last action: %1\n").arg(lastAction);
     s += QStringLiteral("  acquisitions %1, scanCount %2, scanning %3, busy %4, read running %5, unit sweeping %6\n")
              .arg(total)
-             .arg(win.scansTaken())
-             .arg(win.isScanning())
-             .arg(win.isBusy())
-             .arg(win.acquisitionThread().isRunning())
+             .arg(win.scanCount)
+             .arg(win.scanning)
+             .arg(win.busyPausing)
+             .arg(win.thread->isRunning())
              .arg(usbsim::sweeping());
     s += QStringLiteral("  run button %1 '%2', runScanSpin %3\n")
              .arg(ui.runScanButton->isChecked())

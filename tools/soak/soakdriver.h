@@ -6,7 +6,7 @@
 // sample with the plot, measures resident memory after a warm-up and at the
 // end, and watches for a stall from a thread of its own.
 
-#include "mainwin.h"
+#include "mainwin_test_access.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -27,19 +27,8 @@ class QDoubleSpinBox;
 class QSpinBox;
 class TraceStore;
 
-// The window with the members the driver reads.
-class SoakWin : public MainWin {
-public:
-    using MainWin::MainWin;
-    Ui_MainWinClass& form() { return ui; }
-    TracePlotter& plotter() { return *tracePlotter; }
-    SettingsDialog& preferences() { return *settingsDialog; }
-    RaftonCntrl& controller() { return cntrl; }
-    TransactionThread& acquisitionThread() { return *thread; }
-    bool isScanning() const { return scanning; }
-    bool isBusy() const { return busyPausing; }
-    int scansTaken() const { return scanCount; }
-};
+// The driver reads the window's members as the window tests do.
+using SoakWin = MainWinTestAccess;
 
 struct SoakOptions
 {
