@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "mainwin_form_fixture.h"
+#include "recording_translator.h"
 
 namespace {
 
@@ -76,19 +77,6 @@ QStringList entries(const QMenu* menu)
     }
     return names;
 }
-
-// Passes every text through unchanged and notes it under its context.
-class RecordingTranslator : public QTranslator {
-public:
-    QString translate(const char* context, const char* sourceText, const char*, int) const override
-    {
-        sources[context].insert(QString::fromUtf8(sourceText));
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-
-    mutable std::map<std::string, std::set<QString>> sources;
-};
 
 // Marks every text it translates.
 class MarkingTranslator : public QTranslator {

@@ -22,6 +22,7 @@
 #include "settingsdialog.h"
 #include "dialog_settings_support.h"
 #include "mainwin_form_fixture.h"
+#include "recording_translator.h"
 
 namespace {
 
@@ -301,27 +302,10 @@ TEST_F(SettingsDialogTest, PrefixFieldRefusesSeparatorsWhetherTypedPastedOrStore
     EXPECT_EQ(restored.autoSaveFilePrefix(), "..run");
 }
 
-namespace {
-
-// Notes every text the form translates under its context.
-class ContextRecorder : public QTranslator {
-public:
-    QString translate(const char* context, const char* sourceText, const char*, int) const override
-    {
-        sources[context].insert(QString::fromUtf8(sourceText));
-        return QString();
-    }
-    bool isEmpty() const override { return false; }
-
-    mutable std::map<std::string, std::set<QString>> sources;
-};
-
-} // namespace
-
 TEST(SettingsDialogFormTest, WidgetTreeTextsAndInitialStates)
 {
     Q_INIT_RESOURCE(veltor);
-    ContextRecorder recorder;
+    RecordingTranslator recorder;
     QCoreApplication::installTranslator(&recorder);
     QDialog dialog;
     Ui_SettingsDialogClass form;
