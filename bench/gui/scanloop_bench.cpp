@@ -10,6 +10,7 @@
 // round trip to a thread that stays (a queued call there, a queued answer
 // back), for comparison.
 #include "mainwin_test_access.h"
+#include "standin_bitstreams.h"
 #include "traceplotter.h"
 #include "usbmodule_control.h"
 
@@ -25,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -37,10 +37,7 @@ struct Program {
     Program()
     {
         QDir::setCurrent(dir.path());
-        for (const char* name : {"KV347.rbf", "KV358.rbf"}) {
-            std::ofstream out(name, std::ios::binary | std::ios::trunc);
-            out << "stand-in FPGA image\n";
-        }
+        writeStandInBitstreams();
         usbsim::reset();
         usbsim::setInstantPacing(true);
         window = std::make_unique<MainWinTestAccess>();

@@ -156,8 +156,8 @@ int windowMethod(const double* src, double* dst, uint n, uint frames, MethodLimi
                         [](const double* U, const double* I, double* D, uint n, bool turn) {
                             if (turn) {
                                 // No window may straddle the turn of the sweep.
-                                windowRun<K>(U, I, D, 0, n / 2 - 1);
-                                windowRun<K>(U, I, D, n / 2, n - 1);
+                                windowRun<K>(U, I, D, 0, sweepTurn(n) - 1);
+                                windowRun<K>(U, I, D, sweepTurn(n), n - 1);
                             } else {
                                 windowRun<K>(U, I, D, 0, n - 1);
                             }
@@ -170,7 +170,7 @@ bool isThereAndBack(const double* U, uint n)
 {
     if (n == 0)
         return false;
-    const double mid = U[n / 2];
+    const double mid = U[sweepTurn(n)];
     return (mid > U[0] && mid > U[n - 1]) || (mid < U[0] && mid < U[n - 1]);
 }
 
@@ -182,7 +182,7 @@ int derivMethod1(const double* src, double* dst, uint n, uint frames)
                                 D[i] = slope(I[i] - I[i - 1], U[i] - U[i - 1]);
                             D[0] = D[1];
                             if (turn)
-                                D[n / 2] = D[n / 2 + 1];
+                                D[sweepTurn(n)] = D[sweepTurn(n) + 1];
                         });
 }
 
@@ -195,7 +195,7 @@ int derivMethod2(const double* src, double* dst, uint n, uint frames)
                             D[0] = D[1];
                             D[n - 1] = D[n - 2];
                             if (turn)
-                                D[n / 2] = D[n / 2 + 1];
+                                D[sweepTurn(n)] = D[sweepTurn(n) + 1];
                         });
 }
 

@@ -37,6 +37,13 @@ DerivativeFunction derivativeForMethod(int method);
 // by its middle point against both ends.
 bool isThereAndBack(const double* U, uint n);
 
+// Where a there-and-back sweep of n points turns: the first point of the way
+// back. Every rule that splits such a sweep into halves splits it here.
+inline uint sweepTurn(uint n)
+{
+    return n / 2;
+}
+
 // Ranges over frames 0 to xLength-1, points remStart to remStart+usedPoints-1
 // of each. Values that are not finite take no part; a quantity without any
 // finite value gets 0 to 0. The voltage limits widen to whole volts.

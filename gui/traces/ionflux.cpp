@@ -43,7 +43,7 @@ double fluxOfThereAndBackFrame(const double* U, const double* D, uint yLength, u
     // IEDF) would cancel the way out. Counting it against the outgoing
     // direction makes a symmetric scan give the flux a single-ended scan of
     // the same start and end gives.
-    const std::uint64_t turn = yLength / 2;
+    const std::uint64_t turn = sweepTurn(yLength);
     const std::uint64_t first = remStart;
     const std::uint64_t end = std::min<std::uint64_t>(first + usedPoints, yLength);
     double sum = 0.0;

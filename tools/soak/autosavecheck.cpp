@@ -5,7 +5,6 @@
 #include "tracestore.h"
 
 #include <QDir>
-#include <QFile>
 #include <QSettings>
 
 #include <cstring>

@@ -15,7 +15,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPixmapCache>
 #include <QSpinBox>
