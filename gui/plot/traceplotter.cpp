@@ -136,11 +136,6 @@ void TracePlotter::setDispMode()
     plot->setDispMode(mode);
 }
 
-void TracePlotter::applyDispMode()
-{
-    setDispMode();
-}
-
 void TracePlotter::changeDispMode()
 {
     // Average, envelope, normal, and round again.
@@ -247,8 +242,8 @@ QString TracePlotter::sessionName() const
 void TracePlotter::setAvgEnv(int value)
 {
     plot->setAvgEnv(value);
-    // The ring is empty now: the label no longer names a file the next
-    // save could overwrite with nothing.
+    // The ring is empty: the label must not name a file that the next save
+    // would overwrite with nothing.
     markCleared();
 }
 

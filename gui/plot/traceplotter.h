@@ -72,9 +72,6 @@ public:
     // zoom switch and the four directories come only from the settings file.
     // Returns whether a data block of `version` carries an average.
     bool readSettings(int version, QString fileName);
-    // The display mode of the checked display action to the plot, for a
-    // caller of readSettings, which only checks the actions.
-    void applyDispMode();
 
     // The main window's save: `leadingGroups` (the main window's "Header"
     // and "MainWin", the export dialog's "ExportOptions"), then this page's
@@ -135,13 +132,18 @@ public slots:
     int open(QString fileName);
     int open();
 
+public slots:
+    // The display mode of the checked display action to the plot: the
+    // actions' own slot, and the step after readSettings, which only checks
+    // the actions.
+    void setDispMode();
+
 private slots:
     void enableCurves();
     void setTimeBase();
     void printPrinter();
     void printPDF();
     void printSVG();
-    void setDispMode();
     void changeDispMode();
     void enableZoomMode(bool on);
     void moved(QPoint point);

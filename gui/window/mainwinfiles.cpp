@@ -2,7 +2,6 @@
 // data, and the window's close.
 #include "mainwin.h"
 
-#include "appconstants.h"
 #include "settingspath.h"
 #include "datafilecheck.h"
 #include "datafilenames.h"

@@ -16,7 +16,6 @@
 #include <QLocale>
 #include <QStringList>
 
-#include <array>
 
 void MainWin::startScan()
 {

@@ -3,7 +3,6 @@
 // Settings".
 #include "mainwin.h"
 
-#include "appconstants.h"
 #include "settingspath.h"
 #include "datafilecheck.h"
 #include "defaultsfile.h"
@@ -14,7 +13,6 @@
 #include "settingsfile.h"
 #include "traceplotter.h"
 
-#include <QFileInfo>
 #include <QSettings>
 #include <QSignalBlocker>
 
@@ -148,7 +146,7 @@ void MainWin::loadDefConf()
     // The page only checks the display actions; the plot follows them here,
     // as at start-up.
     tracePlotter->readSettings(13, QString());
-    tracePlotter->applyDispMode();
+    tracePlotter->setDispMode();
     settingsDialog->readSettings(QString());
 }
 

@@ -1,10 +1,10 @@
 #include "settingsdialog.h"
 
-#include <QDir>
 #include <QFileDialog>
 #include <QSettings>
 
 #include "settingspath.h"
+#include "autosavename.h"
 #include "autosaveprefix.h"
 
 namespace {
@@ -86,7 +86,7 @@ void SettingsDialog::readSettings(QString fileName)
     // file never changes them.
     if (!namesSettingsFile(fileName))
         return;
-    const QString defaultDir = QStringLiteral("%1/data/autosave").arg(QDir::currentPath());
+    const QString defaultDir = defaultAutoSaveDir();
     QSettings settings(settingsFilePath(), QSettings::IniFormat);
     settings.beginGroup(kGroup);
     if (settings.contains("geometry"))

@@ -2,8 +2,6 @@
 
 #include <QLocale>
 
-#include <cmath>
-
 namespace {
 
 constexpr double largestConstant = 1000000000000.0;
@@ -23,16 +21,6 @@ FluxConstantValidator::FluxConstantValidator(QObject* parent)
     : QDoubleValidator(0.0, largestConstant, constantDecimals, parent)
 {
     setLocale(fileLocale());
-}
-
-QValidator::State FluxConstantValidator::validate(QString& input, int& pos) const
-{
-    const State state = QDoubleValidator::validate(input, pos);
-    if (state != Acceptable)
-        return state;
-    bool ok = false;
-    const double value = input.toDouble(&ok);
-    return ok && std::isfinite(value) ? Acceptable : Intermediate;
 }
 
 void FluxConstantValidator::fixup(QString& input) const

@@ -14,10 +14,11 @@ class FluxConstantValidator : public QDoubleValidator
 {
 public:
     // 0 to 1e12 with up to 9 decimals, read with the C locale like the
-    // settings and data files that store the text.
+    // settings and data files that store the text. The range check takes
+    // every number it accepts to be finite: an exponent past the double's
+    // range stays intermediate.
     explicit FluxConstantValidator(QObject* parent = nullptr);
 
-    State validate(QString& input, int& pos) const override;
     // Called by the field when an edit ends on a text that is not
     // acceptable: the text in force comes back (nothing when none is known).
     void fixup(QString& input) const override;

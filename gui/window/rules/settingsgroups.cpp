@@ -3,7 +3,6 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QActionGroup>
-#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QSettings>
@@ -344,7 +343,7 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
             result.changedKeys << QString::fromLatin1(key.key);
     }
 
-    copyMirrors(ui);
+    mirrorpairs::copyAll(ui);
 
     if (kind == FileKind::SettingsFile) {
         result.afterRead = {
@@ -358,7 +357,5 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
     }
     return result;
 }
-
-void copyMirrors(Ui_MainWinClass& ui) { mirrorpairs::copyAll(ui); }
 
 } // namespace settingsgroups

@@ -114,8 +114,4 @@ struct ReadResult {
 // energy range is clamped by the limit of the restored DC bias.
 ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui);
 
-// The reduced bottom frame's copies take the values of their main controls,
-// without signals: the "_2" spin boxes, traceAvgBox_2 and fluxIonConstant_2.
-void copyMirrors(Ui_MainWinClass& ui);
-
 } // namespace settingsgroups
