@@ -3,8 +3,8 @@
 // crash it found, once fixed) is run by the ordinary test suite. The checks
 // are the target's own aborts on an impossible result, with the sanitizer
 // builds catching every bad access; a replay that returns has passed them.
-#include "../../fuzz/DataFileFuzzTarget.h"
-#include "../support/fuzzcorpus.h"
+#include "DataFileFuzzTarget.h"
+#include "fuzzcorpus.h"
 
 #include <gtest/gtest.h>
 

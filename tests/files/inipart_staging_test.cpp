@@ -32,9 +32,7 @@ vdftest::Contents nativeFile()
 QString writeNativeFile()
 {
     const QString name = QDir::current().absoluteFilePath(QStringLiteral("valid.vdf"));
-    QFile file(name);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(vdftest::build(nativeFile()));
+    EXPECT_TRUE(vdftest::writeFile(name, vdftest::build(nativeFile())));
     return name;
 }
 

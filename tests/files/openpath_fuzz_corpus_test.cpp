@@ -4,8 +4,8 @@
 // test suite. The checks are the target's own aborts on an impossible
 // result, with the sanitizer builds catching every bad access; a replay that
 // returns has passed them.
-#include "../../fuzz/OpenPathFuzzTarget.h"
-#include "../support/fuzzcorpus.h"
+#include "OpenPathFuzzTarget.h"
+#include "fuzzcorpus.h"
 
 #include <gtest/gtest.h>
 

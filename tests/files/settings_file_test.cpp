@@ -99,7 +99,8 @@ TEST_F(SettingsFileTest, TheSystemsTemporaryFolderPlaysNoPart)
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     QSettings written(target, QSettings::IniFormat);
     EXPECT_EQ(written.value("MainWin/vaStartSpin").toDouble(), 12.5);
-    EXPECT_FALSE(written.value("Preferences/autoSave").toBool());
+    // A key missing from the file reads as an empty string.
+    EXPECT_EQ(written.value("Preferences/autoSave").toString().toStdString(), "false");
 }
 
 TEST_F(SettingsFileTest, AGroupThatCouldNotBeWrittenOutFailsTheStagedFile)

@@ -15,8 +15,11 @@
 
 #include "graphdialog.h"
 #include "graphdialog_recorder.h"
+#include "ini_groups.h"
 
 namespace {
+
+const char* const kGroup = "GraphDialog";
 
 // Every key of the group with a value different from its default.
 const std::vector<std::pair<const char*, QVariant>>& changedValues()
@@ -34,24 +37,6 @@ const std::vector<std::pair<const char*, QVariant>>& changedValues()
     return values;
 }
 
-void writeGroup(const QString& file, const std::vector<std::pair<const char*, QVariant>>& values)
-{
-    QSettings settings(file, QSettings::IniFormat);
-    settings.beginGroup("GraphDialog");
-    for (const auto& [key, value] : values)
-        settings.setValue(key, value);
-}
-
-QVariantMap readGroup(const QString& file)
-{
-    QSettings settings(file, QSettings::IniFormat);
-    settings.beginGroup("GraphDialog");
-    QVariantMap map;
-    for (const QString& key : settings.childKeys())
-        map[key] = settings.value(key);
-    return map;
-}
-
 } // namespace
 
 TEST_F(GraphDialogSettingsTest, EmptyOwnFileWritesEveryKeyWithItsDefault)
@@ -59,7 +44,7 @@ TEST_F(GraphDialogSettingsTest, EmptyOwnFileWritesEveryKeyWithItsDefault)
     {
         GraphDialog dialog(nullptr);
     } // the destructor stores the group in the program's settings file
-    const QVariantMap stored = readGroup("veltor.ini");
+    const QVariantMap stored = readGroup("veltor.ini", kGroup);
     const std::vector<std::pair<const char*, QVariant>> defaults = {
         {"dialogTab", 0}, {"min_I", 0.0}, {"max_I", 0.0}, {"logBoxI", false}, {"min_dI", 0.0}, {"max_dI", 0.0},
         {"logBoxdI", false}, {"min_U", 0.0}, {"max_U", 0.0}, {"logBoxU", false}, {"autoScale", true},
@@ -87,7 +72,7 @@ TEST_F(GraphDialogSettingsTest, EmptyOwnFileWritesEveryKeyWithItsDefault)
 TEST_F(GraphDialogSettingsTest, DataFileRoundTripKeepsGeometryAndPageFromOwnFile)
 {
     const QString dataFile = QStringLiteral("measurement.vdf");
-    writeGroup(dataFile, changedValues());
+    writeGroup(dataFile, kGroup, changedValues());
     {
         QSettings dataSettings(dataFile, QSettings::IniFormat);
         dataSettings.setValue("GraphDialog/dialogTab", 3);
@@ -101,7 +86,7 @@ TEST_F(GraphDialogSettingsTest, DataFileRoundTripKeepsGeometryAndPageFromOwnFile
 
     const QString copy = QStringLiteral("copy.vdf");
     source.writeSettings(copy);
-    const QVariantMap stored = readGroup(copy);
+    const QVariantMap stored = readGroup(copy, kGroup);
     for (const auto& [key, value] : changedValues()) {
         ASSERT_TRUE(stored.contains(key)) << key;
         EXPECT_EQ(stored[key].toString(), value.toString()) << key;
@@ -113,11 +98,11 @@ TEST_F(GraphDialogSettingsTest, DataFileRoundTripKeepsGeometryAndPageFromOwnFile
     target.resize(360, 490);
     target.readSettings(copy);
     EXPECT_EQ(target.size(), QSize(360, 490));
-    const QVariantMap again = readGroup(copy);
+    const QVariantMap again = readGroup(copy, kGroup);
     target.writeSettings(copy);
     for (const auto& [key, value] : changedValues())
-        EXPECT_EQ(readGroup(copy)[key].toString(), value.toString()) << key;
-    EXPECT_EQ(again.size(), readGroup(copy).size());
+        EXPECT_EQ(readGroup(copy, kGroup)[key].toString(), value.toString()) << key;
+    EXPECT_EQ(again.size(), readGroup(copy, kGroup).size());
 
     source.writeSettings(QString());
     GraphDialog fromOwnFile(nullptr);
@@ -126,7 +111,7 @@ TEST_F(GraphDialogSettingsTest, DataFileRoundTripKeepsGeometryAndPageFromOwnFile
 
 TEST_F(GraphDialogSettingsTest, OwnFileRestoresPage)
 {
-    writeGroup("veltor.ini", {{"dialogTab", 2}});
+    writeGroup("veltor.ini", kGroup, {{"dialogTab", 2}});
     GraphDialog dialog(nullptr);
     EXPECT_EQ(child<QTabWidget>(dialog, "dialogTab")->currentIndex(), 2);
 }
@@ -159,7 +144,7 @@ TEST_F(GraphDialogSettingsTest, OutOfRangeAndNonFiniteValuesAreTamed)
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].args.at(5).toInt(), -1);
 
-    writeGroup("odd.vdf", {{"derMethod", -1}, {"lineStyle_I", 7}});
+    writeGroup("odd.vdf", kGroup, {{"derMethod", -1}, {"lineStyle_I", 7}});
     dialog.readSettings("odd.vdf");
     EXPECT_TRUE(child<QRadioButton>(dialog, "derM5Button")->isChecked());
     QMetaObject::invokeMethod(&dialog, "changePlotLines");
@@ -170,7 +155,7 @@ TEST_F(GraphDialogSettingsTest, ReadingEmitsThroughChangedWidgetsOnly)
 {
     GraphDialog dialog(nullptr);
     Recorder rec(dialog);
-    writeGroup("file.vdf", {{"gridXMaj", false}, {"remEnd", 4}, {"min_U", 5.0}});
+    writeGroup("file.vdf", kGroup, {{"gridXMaj", false}, {"remEnd", 4}, {"min_U", 5.0}});
     dialog.readSettings("file.vdf");
     const std::vector<Emission> got = rec.take();
     ASSERT_EQ(got.size(), 2u);

@@ -10,7 +10,6 @@
 #include "temp_folder_guard.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSignalSpy>
 
@@ -525,13 +524,7 @@ TEST_F(PlotPageFiles, OpenWithoutANameAsks)
     page->openDirName = QDir::currentPath();
     QString caption, filter;
     DialogScript script;
-    script.then([&](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        caption = dialog->windowTitle();
-        filter = dialog->nameFilters().join(";;");
-        dialog->reject();
-    });
+    script.then(answerFileDialog(QString(), &caption, &filter));
     EXPECT_EQ(page->open(), 0);
     EXPECT_EQ(script.stepsLeft(), 0u) << "no modal dialog";
     EXPECT_EQ(caption, "Open File");

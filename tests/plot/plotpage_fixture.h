@@ -1,7 +1,8 @@
 #pragma once
 // The plot page inside a main window built from its form, with the
 // preferences dialog beside it; failure messages are recorded instead of
-// shown. Each test writes the files it needs and then builds the page.
+// shown, and file dialogs are answered by a script. Each test writes the
+// files it needs and then builds the page.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -28,6 +30,7 @@
 #include <ostream>
 #include <vector>
 
+#include "modal_dialogs.h"
 #include "ui_mainwin.h"
 #include "settingsdialog.h"
 #include "traceplot.h"
@@ -155,6 +158,25 @@ inline std::vector<std::vector<double>> storedTraces(const TracePlot& plot)
     for (uint k = 0; k < store.stored(); ++k)
         traces.emplace_back(store.traces(k), store.traces(k) + size);
     return traces;
+}
+
+// Notes the file dialog's caption and filter, then answers it with `name`,
+// or cancels it when null.
+inline DialogScript::Step answerFileDialog(const QString& name, QString* caption = nullptr, QString* filter = nullptr)
+{
+    return [=](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (caption)
+            *caption = dialog->windowTitle();
+        if (filter)
+            *filter = dialog->nameFilters().join(";;");
+        if (name.isNull()) {
+            dialog->reject();
+            return;
+        }
+        acceptFileName(*dialog, name);
+    };
 }
 
 inline QByteArray fileBytes(const QString& name)

@@ -5,7 +5,6 @@
 #include "plotpage_fixture.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -17,25 +16,6 @@
 #include <map>
 
 namespace {
-
-// Notes the file dialog's caption and filter, then answers it with `name`,
-// or cancels it when null.
-DialogScript::Step answerFileDialog(const QString& name, QString* caption = nullptr, QString* filter = nullptr)
-{
-    return [=](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        if (caption)
-            *caption = dialog->windowTitle();
-        if (filter)
-            *filter = dialog->nameFilters().join(";;");
-        if (name.isNull()) {
-            dialog->reject();
-            return;
-        }
-        acceptFileName(*dialog, name);
-    };
-}
 
 std::map<QString, QString> pdfInfo(const QString& file)
 {

@@ -227,12 +227,8 @@ TEST(IonFluxTest, SingleEndedSweepKeepsTheWholeFrameIntegral)
         s.removePoints(1, 1);
         ASSERT_FALSE(isThereAndBack(U.data(), y));
         ASSERT_EQ(s.addData(data.data(), 1, y), 1);
-        double sum = 0.0;
-        const double* D = s.avgdIdV() + 1;
-        const double* V = s.avgTrace() + 1;
-        for (unsigned j = 1; j < y - 2; ++j)
-            sum += (D[j - 1] + D[j]) * (V[j] - V[j - 1]);
-        EXPECT_EQ(s.flux()[0], static_cast<double>(0.5f) * 1.45175117e6 * sum);
+        // Points 1 to y-2 take part, every one in a single run.
+        EXPECT_EQ(s.flux()[0], fluxOfFrame(s.avgTrace() + 1, s.avgdIdV() + 1, y - 2, 1.45175117e6));
     }
 }
 

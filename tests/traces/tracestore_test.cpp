@@ -1,11 +1,9 @@
 #include "tracestore.h"
-#include "fixtures.h"
 #include "store_recorder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <numeric>
 #include <set>
 #include <vector>
@@ -38,7 +36,6 @@ std::vector<double> meanOf(const std::vector<int>& ids, unsigned x, unsigned y)
         v /= static_cast<double>(ids.size());
     return sum;
 }
-
 
 std::vector<double> slotContents(const TraceStore& s, int slot, unsigned x, unsigned y)
 {

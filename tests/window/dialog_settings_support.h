@@ -8,14 +8,8 @@
 #include "ini_groups.h"
 #include "modal_dialogs.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QSettings>
-#include <QVariant>
 #include <QWidget>
-
-#include <utility>
-#include <vector>
 
 template <class T>
 T* child(QWidget& parent, const char* name)

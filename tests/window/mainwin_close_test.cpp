@@ -7,7 +7,10 @@
 #include "unwritable_dir.h"
 #include "usbmodule_fpga_control.h"
 
+#include <QFileDialog>
+#include <QMessageBox>
 #include <QSettings>
+#include <QTimer>
 
 namespace {
 

@@ -18,7 +18,7 @@ TEST_P(SweepSwitchTest, EveryCombinationThroughTheWindow)
     installRecord({secondVariant ? 2u : 0u, {}});
     build();
 
-    // The default record's channels: a 0 V to 400 V, b -60 V to 60 V, c -80 V
+    // The default record's channels: a -100 V to 400 V, b -60 V to 60 V, c -80 V
     // to 0 V; grid 2 is a on the first variant and c on the second. Spans that
     // tell the lead apart by the number of steps: grid 2 20 V in 1 V steps,
     // the collector 10 V in 1 V steps, grid 1 20 V in 5 V steps (the second
@@ -129,7 +129,7 @@ TEST_F(MainWinTest, RefusedSweepFallsBackWithOneSweepAndOneMessage)
 TEST_F(MainWinTest, AutomaticSweepSendsOneSweepAndSetsThePointsLeftOut)
 {
     buildConnected();
-    // Grid 2 takes 0 V to 400 V; the DC bias 60 V to 400 V.
+    // Grid 2 takes -100 V to 400 V; the DC bias -40 V to 400 V.
     ui().dcBiasSpin->setValue(100.0);
     ui().ionEnergyRangeSpin->setValue(50.0);
     ui().energyResolutionSpin->setValue(3.0);

@@ -7,6 +7,7 @@
 #include "unwritable_dir.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 
 namespace {
 

@@ -12,12 +12,9 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QTest>
-#include <QTimer>
 
 #include "appconstants.h"
 #include "exportfiledialog.h"

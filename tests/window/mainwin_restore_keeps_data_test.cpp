@@ -46,9 +46,7 @@ protected:
     static QString dispLabel(MainWinTestAccess& win)
     {
         const auto* label = win.plotter().tracePlot()->findChild<QLabel*>(QStringLiteral("dispLabel"));
-        QTextDocument document;
-        document.setHtml(label->text());
-        return document.toPlainText();
+        return visibleText(label->text());
     }
 };
 

@@ -6,13 +6,12 @@
 #include "FakeClock.h"
 #include "RaftonCntrl.h"
 #include "usbmodule_control.h"
+#include "standin_bitstreams.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <unistd.h>
-#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 // Freed blocks go back to use at once instead of into quarantine, so the
@@ -35,8 +34,7 @@ long residentBytes()
 
 TEST(ScanSessionMemory, TwoThousandReadsKeepTheResidentSizeFlat)
 {
-    const std::vector<char> image(150, '\x5A');
-    std::ofstream("KV347.rbf", std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+    writeStandInBitstreams();
     FakeClock clock;
     usbsim::reset();
     usbsim::setInstantPacing(true);
@@ -70,8 +68,7 @@ TEST(ScanSessionMemory, TwoThousandReadsKeepTheResidentSizeFlat)
 // would hold about 3 MB of them by the end).
 TEST(ScanSessionMemory, AThousandSettingRoundsKeepTheResidentSizeFlat)
 {
-    const std::vector<char> image(150, '\x5A');
-    std::ofstream("KV347.rbf", std::ios::binary).write(image.data(), static_cast<std::streamsize>(image.size()));
+    writeStandInBitstreams();
     FakeClock clock;
     usbsim::reset();
     usbsim::setInstantPacing(true);

@@ -2,6 +2,7 @@
 // reads, and its group "ExportOptions" in the program's settings file.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include "exportfiledialog.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "autosave_prefix_cases.h"
 #include "settingsdialog.h"
@@ -304,7 +305,7 @@ TEST_F(SettingsDialogTest, PrefixFieldRefusesSeparatorsWhetherTypedPastedOrStore
 
 TEST(SettingsDialogFormTest, WidgetTreeTextsAndInitialStates)
 {
-    Q_INIT_RESOURCE(veltor);
+    initProgramResources();
     RecordingTranslator recorder;
     QCoreApplication::installTranslator(&recorder);
     QDialog dialog;

@@ -148,7 +148,7 @@ TEST(ChannelOrder, FirstAndThirdChangePlacesOnTheSecondVariant)
 
 // The DC bias comes off the voltages of every frame of a scan's buffer and
 // leaves its currents alone.
-TEST(IonEnergy, TheBiasComesOffEveryFramesVoltagesOnly)
+TEST(SubtractDcBias, TheBiasComesOffEveryFramesVoltagesOnly)
 {
     const struct {
         const char* name;

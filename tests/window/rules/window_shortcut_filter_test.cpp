@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(ShortcutKeys, TheKeypadFlagIsDroppedAndTheOtherModifiersKept)
+TEST(WindowShortcutFilterKeys, TheKeypadFlagIsDroppedAndTheOtherModifiersKept)
 {
     const struct {
         int key;
@@ -25,7 +25,7 @@ TEST(ShortcutKeys, TheKeypadFlagIsDroppedAndTheOtherModifiersKept)
     }
 }
 
-TEST(ShortcutKeys, APressStartsTheSequencesWhoseFirstCombinationItIs)
+TEST(WindowShortcutFilterKeys, APressStartsTheSequencesWhoseFirstCombinationItIs)
 {
     const struct {
         const char* sequence;
@@ -55,7 +55,7 @@ TEST(ShortcutKeys, APressStartsTheSequencesWhoseFirstCombinationItIs)
     }
 }
 
-TEST(ShortcutKeys, AnyOfSeveralSequences)
+TEST(WindowShortcutFilterKeys, AnyOfSeveralSequences)
 {
     const QList<QKeySequence> window = {QKeySequence(QStringLiteral("Ctrl+O")), QKeySequence(QStringLiteral("F9")),
                                         QKeySequence(QStringLiteral("Alt+F7, Alt+F3"))};

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(OptionsPanelHeight, ShownAddsThePanelUpToTheScreen)
+TEST(ExportFileDialogHeight, ShownAddsThePanelUpToTheScreen)
 {
     const struct {
         int height, panel, tallest;
@@ -23,7 +23,7 @@ TEST(OptionsPanelHeight, ShownAddsThePanelUpToTheScreen)
     }
 }
 
-TEST(OptionsPanelHeight, HiddenTakesBackWhatShowingAdded)
+TEST(ExportFileDialogHeight, HiddenTakesBackWhatShowingAdded)
 {
     const struct {
         int height, panel, added;
@@ -41,7 +41,7 @@ TEST(OptionsPanelHeight, HiddenTakesBackWhatShowingAdded)
     }
 }
 
-TEST(OptionsPanelHeight, ShownThenHiddenGivesTheHeightBack)
+TEST(ExportFileDialogHeight, ShownThenHiddenGivesTheHeightBack)
 {
     for (const int height : {233, 415, 600, 720, 976}) {
         for (const int tallest : {596, 976, 1176}) {
@@ -54,7 +54,7 @@ TEST(OptionsPanelHeight, ShownThenHiddenGivesTheHeightBack)
     }
 }
 
-TEST(OptionsPanelHeight, FittedToTheScreen)
+TEST(ExportFileDialogHeight, FittedToTheScreen)
 {
     EXPECT_EQ(ExportFileDialog::heightFitted(1025, 976), 976);
     EXPECT_EQ(ExportFileDialog::heightFitted(976, 976), 976);
