@@ -310,9 +310,14 @@ TEST_F(StreamSim, SynchronisedSweepsCarryThePeriodAndTheirBins)
     write(true, true, 3, 0xFFFFF, true);
     const auto all = sweeps(packets(read(20000)));
     ASSERT_GE(all.size(), 2u);
+    // A 1 ms period acquires 996 slots, leaving 5 us of slack: the first
+    // step's 1000 us and each next step's 200 us of settling cost a whole
+    // period each on top of the two halves of 1 ms per point.
+    const unsigned sweepUs = 48 * 1000 / 24 * 3 + 1 + 1000 + 2 * 1000;
     for (const auto& s : all) {
         ASSERT_EQ(s.size(), 2u + 2 * 3 * 996 + 2);
         EXPECT_EQ(s[0] | (s[1] << 16), 192000);
+        EXPECT_EQ(s[s.size() - 2] | (s[s.size() - 1] << 16), sweepUs);
     }
     // The read-back still answers while the stream runs.
     uint8_t p[64] = {};

@@ -132,14 +132,19 @@ void interleavedLayout(std::vector<uint16_t>& out, const UnitBlock& b, const Str
     }
 }
 
+// Slots of one TTL period that the FPGA acquires, at most the block's
+// sample count; it loses one to re-arming per 2048 counts of the period.
+int64_t acquiredSlots(const UnitBlock& b, uint32_t period)
+{
+    const int64_t lost = std::min<int64_t>(period / 2048, 11999);
+    const int64_t r = (int64_t(period / 8) - 1 - lost) / 24;
+    return std::min<int64_t>(std::max<int64_t>(r, 0), b.sampleCount);
+}
+
 // Slots of one TTL period inside the acquisition window, as the FPGA counts them.
 uint64_t windowSlots(const UnitBlock& b, uint32_t period)
 {
-    const int64_t lost = std::min<int64_t>(period / 2048, 11999);
-    int64_t r = (int64_t(period / 8) - 1 - lost) / 24;
-    if (r < 0)
-        r = 0;
-    r = std::min<int64_t>(r, b.sampleCount);
+    const int64_t r = acquiredSlots(b, period);
     if (b.smplDiv >= 2) {
         const double w = std::ceil(double(r) / b.smplDiv) - std::ceil(double(b.firstSampleDelay) / b.smplDiv);
         return w > 0 ? uint64_t(w) : 0;
@@ -199,6 +204,19 @@ double sweepMicroseconds(const UnitBlock& b, uint32_t period, double countMHz)
         const unsigned mult = b.smplMult == 0 ? 24 : b.smplMult;
         const double tp = period / countMHz;
         t = 48.0 * tp / mult * n + 1;
+        // The unit settles in the part of a period it does not acquire (and
+        // one sample interval); a longer delay makes it wait for the next
+        // period's edge, so settling costs whole periods: once for the
+        // longest delay before the first step, for the longer of the IV and
+        // next-step delays before each further step, and for the IV delay at
+        // every step.
+        const double slack = tp - double(acquiredSlots(b, period)) + mult / 24.0;
+        const auto periodsFor = [&](double delay) {
+            return delay > slack && tp > 0 ? std::ceil((delay - slack) / tp) * tp : 0.0;
+        };
+        t += periodsFor(std::max({b.fsDelay, b.nsDelay, b.ivDelay}));
+        t += periodsFor(std::max(b.ivDelay, b.nsDelay)) * std::max(0.0, n - 1);
+        t += periodsFor(b.ivDelay) * n;
     }
     return b.upDown ? 2 * t : t;
 }

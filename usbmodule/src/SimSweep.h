@@ -19,8 +19,10 @@ struct SweepPlan {
     double sweepUs = 0.0;    // how long the unit takes for the sweep
 };
 
-// How long one sweep takes the unit, in microseconds: settling delays, two
-// ADC samples per microsecond slot and step, or whole TTL periods.
+// How long one sweep takes the unit, in microseconds: free-running, its
+// settling delays and two ADC samples per microsecond slot and step;
+// synchronised, whole TTL periods, for the points and for every settling
+// delay longer than the part of a period the unit does not acquire.
 double sweepMicroseconds(const UnitBlock& block, uint32_t period, double countMHz);
 
 // The most data words the simulation holds for one sweep (64 MiB). A sweep

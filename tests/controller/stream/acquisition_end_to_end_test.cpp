@@ -124,3 +124,52 @@ TEST_F(EndToEnd, SynchronisedFeatureSitsInItsFrameAndMovesWithTheDelay)
     }
     EXPECT_EQ((pulseStarts[1] + 500 - pulseStarts[0]) % 500, 120u) << "the feature moves with the delay";
 }
+
+// The unit's own time count of an acquisition (the sum of its sweeps' time
+// words; the time-averaged reader hands out their mean) against the time
+// the controller estimates for it, which the status bar shows. At the
+// unit's 2 kHz TTL a period holds 498 acquired slots, so a settling delay
+// beyond 3 us costs the synchronised sweep whole periods of 500 us.
+TEST_F(EndToEnd, EstimatedScanTimeIsTheUnitsOwnTimeCount)
+{
+    struct Case {
+        const char* name;
+        bool synchronised, doubleEnded;
+        unsigned fs, ns, iv, sweeps;
+        unsigned acqEnd; // us; 0 = the whole period
+        double voltsPerStep;
+    } cases[] = {
+        {"time-averaged", false, false, 1000, 200, 4, 2, 0, 2.0},
+        {"synchronised, settling within the slack", true, false, 3, 3, 3, 1, 0, 2.0},
+        {"synchronised, the unit's defaults", true, false, 1000, 200, 4, 1, 0, 2.0},
+        {"synchronised, 101 points 40 ms apart", true, false, 1000, 40000, 4, 3, 0, 1.0},
+        {"synchronised, double-ended, long IV delay", true, true, 1000, 200, 255, 2, 0, 2.0},
+        {"synchronised, short window leaves more slack", true, false, 1000, 200, 4, 1, 200, 2.0},
+    };
+    ASSERT_EQ(c->setSettlingDelaysAuto(false), 1);
+    for (const Case& k : cases) {
+        double start[3] = {0.0, 0.0, 0.0}, end[3] = {100.0, 0.0, 0.0};
+        int lead = 0;
+        double step = k.voltsPerStep;
+        ASSERT_EQ(c->setScanVoltages(start, end, lead, step), 1) << k.name;
+        ASSERT_EQ(c->setSettlingDelays(1000, k.fs, k.ns, k.iv), 1) << k.name;
+        c->setAverage(k.sweeps);
+        ASSERT_EQ(c->setScanType(k.doubleEnded, k.synchronised, true), 1) << k.name;
+        double res = 1.0;
+        unsigned acqStart = 0, acqEnd = k.acqEnd, syncDelay = 0;
+        if (k.synchronised) {
+            ASSERT_EQ(c->setSyncScanParameters(res, acqStart, acqEnd, syncDelay, false), 1) << k.name;
+        }
+        double sweepFreq, scanTime, syncFreq;
+        long samples;
+        ASSERT_EQ(c->getScanResources(sweepFreq, scanTime, syncFreq, samples), 1) << k.name;
+        ASSERT_GT(scanTime, 0) << k.name;
+
+        ASSERT_EQ(c->startScan(), 1) << k.name;
+        ASSERT_EQ(scan(), 1) << k.name;
+        const double unitUs = k.synchronised ? timeOfScan : double(timeOfScan) * k.sweeps;
+        // Each sweep's time word holds whole microseconds.
+        EXPECT_NEAR(unitUs, scanTime * 1e6, k.sweeps) << k.name;
+        ASSERT_EQ(c->stopScan(), 1) << k.name;
+    }
+}

@@ -85,7 +85,10 @@ TEST_F(TimeResolvedReader, GroupsWithARemainderRowAndSweepAverage)
         }
     }
     EXPECT_NEAR(current(248, 3), expectedCurrentCode(1400 + 1200, 994), 4.0) << "the last row is divided by 2";
-    const unsigned sweepUs = static_cast<unsigned>(48.0 * 1000 / 24 * 4 + 1);
+    // Two halves of a 1 ms period per point, and a whole period of
+    // settling for the first step (1000 us) and for each next one (200 us),
+    // both longer than the 5 us the period leaves unacquired.
+    const unsigned sweepUs = static_cast<unsigned>(48.0 * 1000 / 24 * 4 + 1) + 1000 + 3 * 1000;
     EXPECT_EQ(timeOfScan, 2 * sweepUs) << "the sum of the sweeps' time counts";
 }
 
