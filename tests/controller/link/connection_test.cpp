@@ -340,6 +340,23 @@ TEST_F(ConnectionTest, RecordResultsBecomeTheirMessages)
     }
 }
 
+// A second-variant unit whose record holds a fourth DAC pair it never uses
+// connects whatever that pair holds.
+TEST_F(ConnectionTest, SecondVariantConnectsWithAnUnusedFourthDacPairOfZeros)
+{
+    RecordValues v;
+    v.version = 11;
+    v.hwFlags = 2;
+    v.dac[3][0] = 0.0;
+    v.dac[3][1] = 0.0;
+    usbsim::setI2cMemory(0x2000, buildOldFormat(v));
+    LogWatch log;
+    ASSERT_EQ(c->connectTo(false), 1) << log.text();
+    EXPECT_TRUE(c->secondVariant);
+    EXPECT_EQ(usbsim::fpgaBitstream(), SECOND_VARIANT_IMAGE);
+    EXPECT_EQ(c->disconnect(), 1);
+}
+
 struct StepFailure {
     const char* name;
     std::function<void()> arrange;
