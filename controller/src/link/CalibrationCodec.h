@@ -54,8 +54,8 @@ uint32_t readU32(const uint8_t* p);
 // [min, max]. Returns false when a value is not finite or a DAC or ADC pair
 // that the unit uses lies outside what a real unit can have (gain near 0 or
 // beyond the codes' 16-bit range, zero far off the codes); badField then
-// names the first such field. The fourth DAC pair is kept as stored, unchecked,
-// on a unit that never drives channel c positive with it.
+// names the first such field. The fourth DAC pair is kept as stored,
+// unchecked, on a unit that never drives channel c positive with it.
 bool decodeRecord(const uint8_t* record, std::size_t size, CalibrationImage& image, std::string& badField);
 
 // Encodes image as a record of image.version; empty for an unknown format.

@@ -332,7 +332,8 @@ TEST_F(CalibrationRecordTest, PositiveChannelCPairIsCheckedOnlyWhereTheUnitUsesI
             EXPECT_EQ(std::memcmp(c->cal_dac[3], k.pair, sizeof k.pair), 0) << "kept as stored";
         } else {
             EXPECT_EQ(c->readRaftonConfigParameters(), rafton::RECORD_INVALID_VALUE);
-            EXPECT_EQ(log.messages(), std::vector<std::string>{"Calibration record holds an invalid value in cal_dac[3]"});
+            EXPECT_EQ(log.messages(),
+                      std::vector<std::string>{"Calibration record holds an invalid value in cal_dac[3]"});
         }
     }
     // The pairs every unit uses keep their checks on the second variant too.

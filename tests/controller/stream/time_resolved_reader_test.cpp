@@ -114,7 +114,8 @@ TEST_F(TimeResolvedReader, HalfOfOnlyInvalidCodesIsLoggedAsAFailure)
     usbsim::injectSweep(0, j);
     run();
     ASSERT_EQ(read(), 1);
-    EXPECT_EQ(tagOfLine(newLog(), "Every sample of a sweep half was an invalid-sample code\n"), "[ERROR:  ") << newLog();
+    EXPECT_EQ(tagOfLine(newLog(), "Every sample of a sweep half was an invalid-sample code\n"), "[ERROR:  ")
+        << newLog();
 }
 
 // A stop while a sweep is read ends the read with -7, after the line that
@@ -131,7 +132,8 @@ TEST_F(TimeResolvedReader, StopDuringASweepIsLoggedAsTheSweepsError)
     EXPECT_EQ(reader.get(), rafton::TimeResolvedResult::STOPPED);
     const std::string log = newLog();
     EXPECT_TRUE(std::regex_search(log, std::regex("error #0 happened in iteration #[0-9]+ with code -7\n"))) << log;
-    EXPECT_EQ(blocksWritten(), (std::vector<std::pair<bool, bool>>{{false, true}})) << "the stop's own block, no recovery";
+    EXPECT_EQ(blocksWritten(), (std::vector<std::pair<bool, bool>>{{false, true}}))
+        << "the stop's own block, no recovery";
 }
 
 TEST_F(TimeResolvedReader, ChangedPeriodEndsTheReadAtOnce)
