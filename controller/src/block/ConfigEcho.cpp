@@ -53,7 +53,7 @@ int ConfigEcho::restore(RaftonCntrl& c) const
   {                                                                                                                    \
     const int64_t echoed = static_cast<int64_t>(c.f);                                                                  \
     if ((echoed & fieldInfo[n].mask) != (values_[n] & fieldInfo[n].mask)) {                                            \
-      RAFTON_LOG(LOG_WARNING, "Unit echoed %s = %lld, host copy %lld kept\n", fieldInfo[n].name,                       \
+      RAFTON_LOG(LOG_ERROR, "Unit echoed %s = %lld, host copy %lld kept\n", fieldInfo[n].name,                         \
                  static_cast<long long>(echoed), static_cast<long long>(values_[n]));                                  \
       ++differed;                                                                                                      \
     }                                                                                                                  \

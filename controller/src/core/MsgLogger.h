@@ -12,6 +12,8 @@
 
 namespace rafton {
 
+// The controller logs failures at LOG_ERROR and set-up steps and results at
+// LOG_MESSAGE; the warning level is the log format's, never the controller's.
 enum LogLevel { LOG_ERROR = 0, LOG_WARNING = 1, LOG_MESSAGE = 2 };
 
 // Size of a message's text buffer; longer texts are cut to size - 1 chars,

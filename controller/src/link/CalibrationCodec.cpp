@@ -1,6 +1,7 @@
 #include "link/CalibrationCodec.h"
 
 #include "RaftonCntrl.h"
+#include "setup/SweepMath.h"
 
 #include <algorithm>
 #include <climits>
@@ -32,6 +33,9 @@ constexpr double OLD_RCURRENT[2] = {470.0, 22000.0};
 constexpr double OLD_RFILTER = 180000.0;
 constexpr double OLD_TAIL[4] = {20000.0, 220000.0, 220000.0, 220000.0};
 constexpr double TRM_RANGE_FULL_SCALE = 1e-5;
+// hwFlags: bit 0 range 3 is the time-resolved range, bit 1 second variant.
+constexpr uint32_t TRM_RANGE_FLAG = 1u;
+constexpr uint32_t SECOND_VARIANT_FLAG = 2u;
 
 double readF64(const uint8_t* p)
 {
@@ -198,6 +202,17 @@ bool usableAdcPair(const double pair[2], const PairLimits& limits)
     return gain >= limits.minGain && gain <= limits.maxGain && std::fabs(pair[0]) <= MAX_OFFSET_CODES * gain;
 }
 
+// DAC pairs the unit drives its channels with: a, b and c on every unit;
+// the fourth, channel c's positive side, only on a first-variant unit whose
+// channel c reaches above 0 V, by the rule the sweep and idle voltages pick
+// it with. A pair the unit never uses cannot refuse its record.
+int usedDacPairs(const CalibrationImage& img)
+{
+    if (img.hwFlags & SECOND_VARIANT_FLAG)
+        return 3;
+    return channelCPair(img.vRange[2][1], img.vRange[2]) == 3 ? 4 : 3;
+}
+
 std::string firstBadValue(const CalibrationImage& img)
 {
     char name[32];
@@ -212,7 +227,7 @@ std::string firstBadValue(const CalibrationImage& img)
         return "rCurrent";
     if (!finite(&img.rFilter, 1))
         return "rFilter";
-    for (int row = 0; row < 4; ++row)
+    for (int row = 0; row < usedDacPairs(img); ++row)
         if (!finite(img.cal_dac[row], 2) || !usableDacPair(img.cal_dac[row])) {
             std::snprintf(name, sizeof name, "cal_dac[%d]", row);
             return name;
@@ -264,7 +279,7 @@ bool decodeRecord(const uint8_t* record, std::size_t size, CalibrationImage& ima
     else
         decodeOldFormat(record, img);
 
-    if (img.version < 12 && (img.hwFlags & 1u))
+    if (img.version < 12 && (img.hwFlags & TRM_RANGE_FLAG))
         img.iRange[3] = TRM_RANGE_FULL_SCALE;
     for (auto& range : img.vRange)
         if (range[0] > range[1])
@@ -388,8 +403,8 @@ CalibrationImage imageOf(const RaftonCntrl& c)
 void applyImage(const CalibrationImage& img, RaftonCntrl& c)
 {
     imageFields(img, c, [](const auto& imageField, auto& objectField) { copyField(objectField, imageField); });
-    c.trmRangeOption = (img.hwFlags & 1u) != 0;
-    c.secondVariant = (img.hwFlags & 2u) != 0;
+    c.trmRangeOption = (img.hwFlags & TRM_RANGE_FLAG) != 0;
+    c.secondVariant = (img.hwFlags & SECOND_VARIANT_FLAG) != 0;
 }
 
 } // namespace rafton

@@ -52,9 +52,10 @@ uint32_t readU32(const uint8_t* p);
 // Decodes a whole record (header included) of recordSize(version) bytes.
 // Formats 10 and 11 are converted; the channel limits come out as
 // [min, max]. Returns false when a value is not finite or a DAC or ADC pair
-// lies outside what a real unit can have (gain near 0 or beyond the codes'
-// 16-bit range, zero far off the codes); badField then names the first such
-// field.
+// that the unit uses lies outside what a real unit can have (gain near 0 or
+// beyond the codes' 16-bit range, zero far off the codes); badField then
+// names the first such field. The fourth DAC pair is kept as stored,
+// unchecked, on a unit that never drives channel c positive with it.
 bool decodeRecord(const uint8_t* record, std::size_t size, CalibrationImage& image, std::string& badField);
 
 // Encodes image as a record of image.version; empty for an unknown format.

@@ -68,6 +68,13 @@ int RaftonCntrl::connectTo(bool force)
 bool RaftonCntrl::findVeltorDevice(char*& name, bool& recognized)
 {
     recognized = false;
+    // Discovery opens and closes modules through this object's handle and
+    // reads their records into its calibration image: on a connected object
+    // that would end its own connection with the supplies still on.
+    if (connected) {
+        RAFTON_LOG(LOG_ERROR, "Already connected to device %s\n", qDevName);
+        return false;
+    }
     char* list = reinterpret_cast<char*>(fifoBuf);
     std::memset(list, 0, NAME_LIST_SIZE);
     if (!QuickUsbFindModules(list, NAME_LIST_SIZE))

@@ -131,8 +131,10 @@ Sweep computeSweep(const SweepSetup& in)
             }
             --count;
         }
+        // A lead that starts where it ends makes no step: one point, which
+        // the second variant stores and the first cannot.
         const int64_t stored = count + (in.secondVariant ? 1 : 0);
-        if (count < 1 || !storable(stored)) {
+        if (!storable(stored)) {
             s.ivSteps = stored;
             s.error = SweepError::StepCount;
             return s;

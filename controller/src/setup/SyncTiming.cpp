@@ -77,10 +77,13 @@ SyncWindow computeSyncWindow(const SyncWindowRequest& in)
             w.refused = true;
             return w;
         }
-        if (n <= start)
+        // To the period's end from a start past it, the period still ends
+        // the window. The unit's fields are unsigned 32-bit arithmetic: the
+        // end is n itself whenever the start fits its 20 bits.
+        if (n == start)
             toFieldMax = true;
         else
-            windowEnd = n - start + w.firstSampleDelay;
+            windowEnd = static_cast<uint32_t>(static_cast<uint32_t>(n) - in.acqStart + w.firstSampleDelay);
     } else if (in.acqEnd == 0) {
         toFieldMax = true;
     } else {

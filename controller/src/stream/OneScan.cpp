@@ -81,11 +81,11 @@ int RaftonCntrl::toPhysicalUnits(double* data, unsigned xLength, unsigned yLengt
     // Raw (not averaged) data holds iv_samples words per point.
     const uint64_t perPoint = (yLength > points && iv_samples > 0) ? iv_samples : 1;
 
-    // The table is built at a scan start; a scan restarted by a set-up
-    // member with more steps, or a switch to set voltages since, leaves it
-    // short. Rebuild it from the codes the unit runs with.
-    if (!vFromAdc && steps > 0 && (!vTable || vTableSize < steps) &&
-        !buildVoltageTable(*this, static_cast<unsigned>(steps)))
+    // The table is built at a scan start, but a set-up member that changes
+    // the sweep restarts the scan by itself, and the voltages may have come
+    // from the ADC since: the table is refilled from the codes the unit
+    // runs with now, so it never shows an earlier sweep.
+    if (!vFromAdc && steps > 0 && !buildVoltageTable(*this, static_cast<unsigned>(steps)))
         return 0;
 
     const uint64_t row = 2 * uint64_t(yLength);

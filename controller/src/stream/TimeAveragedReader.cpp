@@ -125,7 +125,7 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
     int e = 0;
     uint32_t r = 0;
     bool counted = false; // an error has been counted in this read
-    bool warnedEmpty = false;
+    bool loggedEmptyPoint = false;
     int code = Result::SUCCESS;
     uint32_t sweep = 0;
     while (sweep < s.sweeps) {
@@ -185,9 +185,9 @@ int readTimeAveraged(RaftonCntrl& c, double*& v, double*& i, bool avg, unsigned&
                 if (avg && framer.decoder.emptyPoint()) {
                     fillMissingPoints(vOut, P);
                     fillMissingPoints(iOut, P);
-                    if (!warnedEmpty) {
-                        RAFTON_LOG(LOG_WARNING, "Sweep point without a valid sample took its neighbour's value\n");
-                        warnedEmpty = true;
+                    if (!loggedEmptyPoint) {
+                        RAFTON_LOG(LOG_MESSAGE, "Sweep point without a valid sample took its neighbour's value\n");
+                        loggedEmptyPoint = true;
                     }
                 }
             }

@@ -117,7 +117,7 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
     uint32_t r = 0;
     bool periodInHand = fr == FeedResult::PreambleReady;
     bool pendingFault = fr == FeedResult::Failed;
-    bool warnedInvalid = false;
+    bool loggedUnresolved = false;
     uint32_t sweep = 0;
     while (sweep < sweeps) {
         int code = Result::SUCCESS;
@@ -171,13 +171,11 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
         // A stop outranks whatever the sweep came to.
         if (stopWanted(*this))
             code = Result::STOPPED;
-        if (code == Result::STOPPED || code == Result::PERIOD_CHANGED)
-            return code;
 
         if (code == Result::SUCCESS) {
-            if (framer.decoder.unresolved() && !warnedInvalid) {
-                RAFTON_LOG(LOG_WARNING, "Every sample of a sweep half was an invalid-sample code\n");
-                warnedInvalid = true;
+            if (framer.decoder.unresolved() && !loggedUnresolved) {
+                RAFTON_LOG(LOG_ERROR, "Every sample of a sweep half was an invalid-sample code\n");
+                loggedUnresolved = true;
             }
             timeResolvedSweepComplete(geo, sweep, sweeps, avgBuf, dataBuf);
             timeSum += framer.timeOfScan();
@@ -188,7 +186,8 @@ int RaftonCntrl::readFpgaFifoDataTRM(double*& data, unsigned& xLength, unsigned&
         RAFTON_LOG(LOG_ERROR, "error #%d happened in iteration #%d with code %d\n", e, static_cast<int>(sweep), code);
         if (sweep == r)
             ++e;
-        if (e > 5)
+        // A stop and a changed period end the read without a recovery.
+        if (e > 5 || code == Result::STOPPED || code == Result::PERIOD_CHANGED)
             return code;
         const int recovered = recoverRun(*this, RecoveryWait::Lock, RECOVERY_RESULTS);
         if (recovered != 0)

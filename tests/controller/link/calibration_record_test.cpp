@@ -295,6 +295,56 @@ TEST_F(CalibrationRecordTest, PairsNoRealUnitHasAreRefusedNamingTheField)
     }
 }
 
+// The fourth DAC pair drives channel c's positive voltages on the first
+// variant only: a unit that never makes one is not refused for that pair,
+// while a unit that does keeps the pair's checks.
+TEST_F(CalibrationRecordTest, PositiveChannelCPairIsCheckedOnlyWhereTheUnitUsesIt)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        uint32_t hwFlags;
+        double rangeC[2];
+        double pair[2];
+        bool taken;
+    } cases[] = {
+        {"second variant, zero pair", 2, {-70, 300}, {0, 0}, true},
+        {"second variant, no number", 2, {-70, 300}, {nan, nan}, true},
+        {"first variant, c never positive", 0, {-70, 0}, {0, 0}, true},
+        {"first variant, c reaching positive", 0, {-70, 300}, {0, 0}, false},
+        {"first variant, c reaching positive, no number", 0, {-70, 300}, {12.5, nan}, false},
+        {"first variant, limits stored the other way round", 0, {300, -70}, {0, 0}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        RecordValues v;
+        v.version = 11;
+        v.hwFlags = k.hwFlags;
+        v.vRange[2][0] = k.rangeC[0];
+        v.vRange[2][1] = k.rangeC[1];
+        v.dac[3][0] = k.pair[0];
+        v.dac[3][1] = k.pair[1];
+        usbsim::setI2cMemory(RECORD_AT, buildOldFormat(v));
+        LogWatch log;
+        if (k.taken) {
+            EXPECT_EQ(c->readRaftonConfigParameters(), 1) << log.text();
+            EXPECT_EQ(c->secondVariant, (k.hwFlags & 2) != 0);
+            EXPECT_EQ(std::memcmp(c->cal_dac[3], k.pair, sizeof k.pair), 0) << "kept as stored";
+        } else {
+            EXPECT_EQ(c->readRaftonConfigParameters(), rafton::RECORD_INVALID_VALUE);
+            EXPECT_EQ(log.messages(),
+                      std::vector<std::string>{"Calibration record holds an invalid value in cal_dac[3]"});
+        }
+    }
+    // The pairs every unit uses keep their checks on the second variant too.
+    RecordValues second;
+    second.version = 11;
+    second.hwFlags = 2;
+    second.dac[2][1] = 0.0;
+    usbsim::setI2cMemory(RECORD_AT, buildOldFormat(second));
+    EXPECT_EQ(c->readRaftonConfigParameters(), rafton::RECORD_INVALID_VALUE);
+}
+
 TEST_F(CalibrationRecordTest, Format12ReadsEveryFieldAndOrdersTheLimits)
 {
     RecordValues v;
@@ -597,8 +647,11 @@ TEST(CalibrationCodec, ArbitraryBytesNeverGiveAnUnusableImage)
         EXPECT_EQ(image.devName[19], '\0');
         for (auto& range : image.vRange)
             EXPECT_LE(range[0], range[1]);
-        for (auto& pair : image.cal_dac)
-            EXPECT_TRUE(std::isfinite(pair[0]) && std::isfinite(pair[1]) && pair[1] != 0.0);
+        // The fourth pair only where the unit drives channel c positive with it.
+        const bool positiveC = (image.hwFlags & 2u) == 0 && image.vRange[2][1] > 0;
+        for (int row = 0; row < (positiveC ? 4 : 3); ++row)
+            EXPECT_TRUE(std::isfinite(image.cal_dac[row][0]) && std::isfinite(image.cal_dac[row][1]) &&
+                        image.cal_dac[row][1] != 0.0);
         EXPECT_TRUE(std::isfinite(image.cal_adc_v[1]) && image.cal_adc_v[1] != 0.0);
         for (auto& pair : image.cal_adc_i)
             EXPECT_TRUE(std::isfinite(pair[0]) && std::isfinite(pair[1]) && pair[1] != 0.0);

@@ -340,6 +340,23 @@ TEST_F(ConnectionTest, RecordResultsBecomeTheirMessages)
     }
 }
 
+// A second-variant unit whose record holds a fourth DAC pair it never uses
+// connects whatever that pair holds.
+TEST_F(ConnectionTest, SecondVariantConnectsWithAnUnusedFourthDacPairOfZeros)
+{
+    RecordValues v;
+    v.version = 11;
+    v.hwFlags = 2;
+    v.dac[3][0] = 0.0;
+    v.dac[3][1] = 0.0;
+    usbsim::setI2cMemory(0x2000, buildOldFormat(v));
+    LogWatch log;
+    ASSERT_EQ(c->connectTo(false), 1) << log.text();
+    EXPECT_TRUE(c->secondVariant);
+    EXPECT_EQ(usbsim::fpgaBitstream(), SECOND_VARIANT_IMAGE);
+    EXPECT_EQ(c->disconnect(), 1);
+}
+
 struct StepFailure {
     const char* name;
     std::function<void()> arrange;
@@ -516,6 +533,44 @@ TEST_F(ConnectionTest, ConnectWhileConnectedLeavesTheConnectionAlone)
     EXPECT_TRUE(c->connected);
     EXPECT_EQ(c->qHandle, handle);
     EXPECT_EQ(usbsim::callCount(Op::Open), opens);
+}
+
+// Discovery on a connected object would open and close the object's own
+// module and read records into its calibration image; it is refused, and
+// the scan and a clean disconnect survive it.
+TEST_F(ConnectionTest, DiscoveryWhileConnectedLeavesTheConnectionAlone)
+{
+    usbsim::ModuleIdentity a, b;
+    a.name = "QUSB-0";
+    b.name = "QUSB-1";
+    usbsim::setModules({a, b});
+    usbsim::setFirmwareId(0xACDD); // the supplies go on at the connect
+    ASSERT_EQ(c->connectTo(false), 1);
+    ASSERT_TRUE(usbsim::currentBlock("QUSB-0").hvpsEn);
+    ASSERT_EQ(c->startScan(), 1);
+    const uint32_t handle = c->qHandle;
+    usbsim::clearJournal();
+
+    LogWatch log;
+    char* name = nullptr;
+    bool recognized = true;
+    EXPECT_FALSE(c->findVeltorDevice(name, recognized));
+    EXPECT_FALSE(recognized);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Already connected to device QUSB-0"});
+    for (const auto& e : usbsim::journal()) {
+        EXPECT_NE(e.op, Op::Open);
+        EXPECT_NE(e.op, Op::Close);
+    }
+    EXPECT_TRUE(c->connected);
+    EXPECT_EQ(c->qHandle, handle);
+    EXPECT_EQ(usbsim::handleOf("QUSB-0"), handle);
+    EXPECT_EQ(readOneScan(*c), 1);
+
+    ASSERT_EQ(c->stopScan(), 1);
+    EXPECT_EQ(c->disconnect(), 1);
+    EXPECT_EQ(usbsim::handleOf("QUSB-0"), 0u);
+    const usbsim::UnitBlock off = usbsim::currentBlock("QUSB-0");
+    EXPECT_FALSE(off.hvpsEn || off.hvpsPos || off.hvpsNeg);
 }
 
 TEST_F(ConnectionTest, ConnectFreesTheResultBuffers)

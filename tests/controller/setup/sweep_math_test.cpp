@@ -149,6 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
                   E::StepCount, 0, {}, 0, {}},
         SweepCase{"start equals end on the lead", unitCal(), false, {3, 0, 0}, {3, 0, 0}, 0, 1, E::StepCount, 0, {},
                   0, {}},
+        SweepCase{"start equals end on the lead, second variant: one point", unitCal(), true, {0, 0, 3}, {0, 4, 3}, 2,
+                  1, E::None, 1, {0, 0, 3}, 1, {0, 4, 1}},
         SweepCase{"one step overshooting is refused", narrowA(), false, {2, 0, 0}, {10, 0, 0}, 0, 10, E::OutOfRange, 0,
                   {}, 0, {}}));
 

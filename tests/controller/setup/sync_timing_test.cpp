@@ -54,6 +54,12 @@ TEST(SyncTimingTest, WindowAndDelayWithAndWithoutAKnownPeriod)
         {1, 100, 300, 40, false, 0, 301, 0, 0, 1},
         {1, 2000000, 0, 0, false, -1, 0xFFFFF, 0, 0, 1},    // start capped to 20 bits
         {1, 100, 0, 0, false, 5e6, 0xFFFFF, 0, 0, 1},        // a period below 1 us is no period
+        // A start past the period's end, the window to the period's end: the
+        // period itself ends the window.
+        {1, 600, 0, 0, false, 2000, 501, 500, 0, 1},
+        {8, 600, 0, 0, false, 2000, 512, 500, 0, 8},
+        {1, 1500, 0, 0, false, 1000, 1001, 1000, 0, 1},
+        {1, 2000000, 0, 0, false, 1000, 0xFFFFF, 1000, 0, 1}, // beyond 20 bits the end wraps past the field
     };
     for (const auto& k : cases) {
         const SyncWindow w = computeSyncWindow({k.timeRes, k.acqStart, k.acqEnd, k.syncDelay, k.trmAvg, k.syncFreq});
@@ -72,10 +78,11 @@ TEST(SyncTimingTest, WindowEndingAtOrBeforeItsStartIsRefused)
     EXPECT_TRUE(computeSyncWindow({1, 100, 50, 0, false, 1000}).refused);
     EXPECT_TRUE(computeSyncWindow({1, 1500, 2000, 0, false, 1000}).refused);  // the period ends first
     EXPECT_FALSE(computeSyncWindow({1, 100, 101, 0, false, 1000}).refused);
-    // To the period's end from beyond it: the widest window, as the unit takes it.
-    const SyncWindow w = computeSyncWindow({1, 1500, 0, 0, false, 1000});
-    EXPECT_FALSE(w.refused);
-    EXPECT_EQ(w.smplNum, 0xFFFFFu);
+    // A window to the period's end is never refused, not even from beyond
+    // the period (the period then ends it, see above).
+    EXPECT_FALSE(computeSyncWindow({1, 1500, 0, 0, false, 1000}).refused);
+    // A start at the period's end: the widest window, as the unit takes it.
+    EXPECT_EQ(computeSyncWindow({1, 1000, 0, 0, false, 1000}).smplNum, 0xFFFFFu);
 }
 
 TEST(SyncTimingTest, NonFiniteTimeStepIsNamedAndNothingIsComputed)

@@ -36,6 +36,17 @@ inline std::size_t countOf(const std::string& text, const std::string& what)
     return n;
 }
 
+// The level tag ("[ERROR:  ", "[MESSAGE:") that opens the line of text
+// holding `what`; empty when no line holds it.
+inline std::string tagOfLine(const std::string& text, const std::string& what)
+{
+    const std::size_t at = text.find(what);
+    if (at == std::string::npos)
+        return {};
+    const std::size_t feed = text.rfind('\n', at);
+    return text.substr(feed == std::string::npos ? 0 : feed + 1, 9);
+}
+
 class ReaderTest : public ::testing::Test {
 protected:
     void SetUp() override

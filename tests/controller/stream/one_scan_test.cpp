@@ -90,8 +90,8 @@ TEST_F(OneScan, SetVoltagesFollowTheSweepThereAndBack)
 {
     c->iv_steps = 5;
     c->up_down_scan = true;
-    c->vTable = new double[5]{0, 1, 2, 3, 4};
-    c->vTableSize = 5;
+    c->v_a_start = 0;
+    c->v_a_inc = 40; // 1 V a step
     std::vector<double> buf(20, 99.0);
     ASSERT_EQ(c->toPhysicalUnits(buf.data(), 1, 10), 1);
     EXPECT_EQ(std::vector<double>(buf.begin(), buf.begin() + 10), (std::vector<double>{0, 1, 2, 3, 4, 4, 3, 2, 1, 0}));
@@ -123,6 +123,44 @@ TEST_F(OneScan, MissingOrShortTableIsRebuiltFromTheCodes)
     EXPECT_EQ(buf[1], (0 - 100) / 2.0) << "the DAC register wraps";
     EXPECT_EQ(buf[2], (1 - 100) / 2.0);
     EXPECT_GE(c->vTableSize, 3u);
+}
+
+// A sweep changed while the scan runs restarts it without a scan start; the
+// set voltages follow the new sweep, also with the same step count, and a
+// switch from measured back to set voltages finds the sweep in force.
+TEST_F(OneScan, SetVoltagesFollowASweepChangedWhileTheScanRuns)
+{
+    run();
+    ASSERT_EQ(scan(), 1);
+    ASSERT_EQ(y, 40u);
+    ASSERT_DOUBLE_EQ(data[39], 88.0);
+
+    struct Change {
+        double start, end;
+        bool measuredBetween; // one read with voltages from the ADC first
+    } changes[] = {{20, 100, false}, {5, 85, true}, {90, 10, false}}; // codes within 12 bits
+    for (const Change& k : changes) {
+        SCOPED_TRACE(k.start);
+        double start[3] = {k.start, 0, 0};
+        double end[3] = {k.end, 0, 0};
+        int lead = 0;
+        double step = 2.0;
+        ASSERT_EQ(c->setScanVoltages(start, end, lead, step), 1);
+        ASSERT_EQ(c->iv_steps, 40);
+        ASSERT_TRUE(c->run_en);
+        if (k.measuredBetween) {
+            c->vFromAdc = true;
+            ASSERT_EQ(scan(), 1);
+            c->vFromAdc = false;
+        }
+        ASSERT_EQ(scan(), 1);
+        ASSERT_EQ(y, 40u);
+        const double inc = k.end > k.start ? 2.0 : -2.0;
+        std::vector<double> expected(y);
+        for (unsigned j = 0; j < y; ++j)
+            expected[j] = k.start + inc * j;
+        EXPECT_EQ(std::vector<double>(data, data + y), expected);
+    }
 }
 
 TEST_F(OneScan, SynchronisedScanTimeBaseAndAmperes)

@@ -271,6 +271,7 @@ TEST_F(TimeAveragedReader, PointWithOnlyInvalidSamplesTakesItsNeighbour)
     ASSERT_EQ(read(), 1);
     EXPECT_EQ(i[3], i[2]);
     EXPECT_EQ(countOf(newLog(), "Sweep point without a valid sample took its neighbour's value\n"), 1u);
+    EXPECT_EQ(tagOfLine(newLog(), "Sweep point without a valid sample"), "[MESSAGE:") << "a result, no failure";
 }
 
 TEST_F(TimeAveragedReader, InterleavedBenchLayoutWithParity)

@@ -5,8 +5,12 @@
 #include "ReaderFixture.h"
 #include "stream/ReadResults.h"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <future>
+#include <regex>
+#include <thread>
 
 namespace {
 
@@ -102,6 +106,39 @@ TEST_F(TimeResolvedReader, InvalidCodeInTheFirstSweepTakesThePreviousBin)
     EXPECT_EQ(voltage(5, 0), voltage(4, 0));
 }
 
+// A sweep half of nothing but invalid-sample codes has no value to repair
+// it from: the read goes on, and the log reports the fault as one.
+TEST_F(TimeResolvedReader, HalfOfOnlyInvalidCodesIsLoggedAsAFailure)
+{
+    c->sync_smpl_num = 10; // R' = 10 words a half
+    usbsim::SweepInjection j;
+    for (uint64_t w = 0; w < 10; ++w) // point 0, voltage half
+        j.codes.emplace_back(w, w % 2 ? 0x7FFE : 0x4000);
+    usbsim::injectSweep(0, j);
+    run();
+    ASSERT_EQ(read(), 1);
+    EXPECT_EQ(tagOfLine(newLog(), "Every sample of a sweep half was an invalid-sample code\n"), "[ERROR:  ")
+        << newLog();
+}
+
+// A stop while a sweep is read ends the read with -7, after the line that
+// every failed sweep gets.
+TEST_F(TimeResolvedReader, StopDuringASweepIsLoggedAsTheSweepsError)
+{
+    c->avgSweeps = 1000000; // far more than the read could take before the stop
+    run();
+    auto reader = std::async(std::launch::async, [this] { return read(); });
+    while (c->scanSamplesAcquired.load() == 0 && reader.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        std::this_thread::yield();
+    stopLikeTheGui();
+    ASSERT_EQ(reader.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    EXPECT_EQ(reader.get(), rafton::TimeResolvedResult::STOPPED);
+    const std::string log = newLog();
+    EXPECT_TRUE(std::regex_search(log, std::regex("error #0 happened in iteration #[0-9]+ with code -7\n"))) << log;
+    EXPECT_EQ(blocksWritten(), (std::vector<std::pair<bool, bool>>{{false, true}}))
+        << "the stop's own block, no recovery";
+}
+
 TEST_F(TimeResolvedReader, ChangedPeriodEndsTheReadAtOnce)
 {
     c->avgSweeps = 3;
@@ -114,6 +151,7 @@ TEST_F(TimeResolvedReader, ChangedPeriodEndsTheReadAtOnce)
     EXPECT_EQ(c->sync_frq8, 190000u);
     EXPECT_NE(newLog().find("Sync frequency changed during the averaging (old:192000 new:190000)\n"),
               std::string::npos);
+    EXPECT_NE(newLog().find("error #0 happened in iteration #1 with code -8\n"), std::string::npos) << newLog();
     EXPECT_EQ(x, 0u);
     EXPECT_EQ(y, 0u);
     EXPECT_TRUE(blocksWritten().empty()) << "no recovery";
@@ -292,4 +330,6 @@ TEST(ConfigEcho, ReadBackKeepsTheHostConfigurationAndLogsDifferences)
     EXPECT_EQ(c.sync_frq8, 1234u);
     EXPECT_EQ(c.sync_delay, 0x312345u);
     EXPECT_NE(logText().substr(before).find("Unit echoed sync_smpl_mult = 0, host copy 6 kept\n"), std::string::npos);
+    // The unit did not hold what it was sent: a failure of the unit.
+    EXPECT_EQ(tagOfLine(logText().substr(before), "Unit echoed sync_smpl_mult"), "[ERROR:  ");
 }
