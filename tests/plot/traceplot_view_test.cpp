@@ -27,6 +27,7 @@
 #include <set>
 
 #include "graphdialog.h"
+#include "ini_groups.h"
 #include "plotstyle.h"
 #include "synthetic_traces.h"
 #include "traceplot.h"
@@ -599,6 +600,48 @@ TEST_F(TracePlotView, DataFileLimitsWaitForAFinishedEdit)
     expectLimits(limits(QwtPlot::yRight), 0, 2e-6, "kept after reading");
     emit maxU->editingFinished();
     expectLimits(limits(QwtPlot::xBottom), 5, 50, "the file's limits after an edit");
+}
+
+TEST_F(TracePlotView, AutomaticScalingReportsTheLimitsOfThisRedraw)
+{
+    // The dialog's limits are what the settings file and every data file
+    // store, so they must be those of the view drawn, not of the one before.
+    struct Case {
+        bool showI, showdI;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "currents " << c.showI << ", derivatives " << c.showdI);
+        plot->setAutoScaleMode(1);
+        plot->enableCurves(c.showI, c.showdI);
+        SyntheticScan narrow;
+        narrow.stepV = 0.1;
+        add(narrow);
+        const auto before = limits(QwtPlot::xBottom);
+        SyntheticScan wide;
+        wide.stepV = 1.5;
+        wide.scale = 40.0;
+        add(wide);
+        const auto bottom = limits(QwtPlot::xBottom);
+        ASSERT_GT(bottom.max, before.max * 2) << "the wider sweep rescaled the axis";
+
+        auto expectEdits = [this](const char* minName, const char* maxName, const plotstyle::AxisLimits& axis) {
+            EXPECT_EQ(dialogChild<QLineEdit>(minName)->text().toStdString(),
+                      QString::number(axis.min, 'g', 10).toStdString());
+            EXPECT_EQ(dialogChild<QLineEdit>(maxName)->text().toStdString(),
+                      QString::number(axis.max, 'g', 10).toStdString());
+        };
+        expectEdits("minEdit_U", "maxEdit_U", bottom);
+        if (c.showdI)
+            expectEdits("minEdit_dI", "maxEdit_dI", limits(QwtPlot::yLeft));
+        if (c.showI)
+            expectEdits("minEdit_I", "maxEdit_I", limits(c.showdI ? QwtPlot::yRight : QwtPlot::yLeft));
+
+        plot->writeGraphSettings(QStringLiteral("stored.ini"));
+        const QVariantMap group = readGroup("stored.ini", "GraphDialog");
+        EXPECT_DOUBLE_EQ(group.value("max_U").toDouble(), bottom.max);
+        plot->clearData();
+    }
 }
 
 TEST(PlotLayout, SymbolIndexToQwtStyle)
