@@ -223,7 +223,9 @@ void TracePlot::updatePlot()
             setCurveData(curvesdI[s], held ? store.traces(s) : nullptr, store.dIdV(s), true);
         }
     }
-    if (!zoomMode && store.yLength() != 0)
+    // Fixed limits need no data: the empty plot shows them as well, so the
+    // axes agree with the dialog from the start.
+    if (!zoomMode && (store.yLength() != 0 || autoScaleMode == 0))
         scaleAxes();
     replot();
 }

@@ -596,15 +596,21 @@ TEST_F(TracePlotView, StoredFixedLimitsComeIntoForce)
             writeGroup(file, "GraphDialog", stored);
             plot->readGraphSettings(c.read == Read::dataFile ? file : QString());
         }
-        add({});
-        expectLimits(limits(QwtPlot::xBottom), 5, 50, "bottom");
-        expectLimits(limits(QwtPlot::yLeft), -7, 9, "left, derivatives");
-        expectLimits(limits(QwtPlot::yRight), -2, 3, "right, currents");
-        const std::pair<const char*, const char*> edits[] = {{"minEdit_U", "5"},  {"maxEdit_U", "50"},
-                                                             {"minEdit_I", "-2"}, {"maxEdit_I", "3"},
-                                                             {"minEdit_dI", "-7"}, {"maxEdit_dI", "9"}};
-        for (const auto& [name, text] : edits)
-            EXPECT_EQ(dialogChild<QLineEdit>(name)->text().toStdString(), text) << name;
+        // Fixed limits need no data: the empty plot at start shows them too.
+        const char* const moments[] = {"as read", "with new data"};
+        for (const char* moment : moments) {
+            SCOPED_TRACE(moment);
+            if (moment == moments[1])
+                add({});
+            expectLimits(limits(QwtPlot::xBottom), 5, 50, "bottom");
+            expectLimits(limits(QwtPlot::yLeft), -7, 9, "left, derivatives");
+            expectLimits(limits(QwtPlot::yRight), -2, 3, "right, currents");
+            const std::pair<const char*, const char*> edits[] = {{"minEdit_U", "5"},  {"maxEdit_U", "50"},
+                                                                 {"minEdit_I", "-2"}, {"maxEdit_I", "3"},
+                                                                 {"minEdit_dI", "-7"}, {"maxEdit_dI", "9"}};
+            for (const auto& [name, text] : edits)
+                EXPECT_EQ(dialogChild<QLineEdit>(name)->text().toStdString(), text) << name;
+        }
     }
 }
 
