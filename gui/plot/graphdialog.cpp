@@ -87,8 +87,9 @@ void GraphDialog::open()
 
 void GraphDialog::changeAll()
 {
+    const QStringList restored = scaleTexts();
     changeAutoScale();
-    changeScales();
+    putStoredLimitsInForce(restored);
     changeScalesType();
     changeDerMethod();
     changeRemPoints();
@@ -106,6 +107,27 @@ void GraphDialog::setScales(double min_U, double max_U, double min_I, double max
     ui.maxEdit_I->setText(scaleToText(max_I));
     ui.minEdit_dI->setText(scaleToText(min_dI));
     ui.maxEdit_dI->setText(scaleToText(max_dI));
+}
+
+QStringList GraphDialog::scaleTexts() const
+{
+    return {ui.minEdit_U->text(), ui.maxEdit_U->text(), ui.minEdit_I->text(),
+            ui.maxEdit_I->text(), ui.minEdit_dI->text(), ui.maxEdit_dI->text()};
+}
+
+void GraphDialog::putStoredLimitsInForce(const QStringList& texts)
+{
+    // The plot answers a switch to fixed scaling by writing the limits its
+    // axes show into the edits: a user who switches freezes the view on the
+    // screen. Settings read from a file switch too, but they bring the limits
+    // to use, so these go back into the edits and to the plot, and dialog
+    // and axes agree.
+    if (ui.autoScaleBox->isChecked())
+        return;
+    QLineEdit* const edits[] = {ui.minEdit_U, ui.maxEdit_U, ui.minEdit_I, ui.maxEdit_I, ui.minEdit_dI, ui.maxEdit_dI};
+    for (int i = 0; i < texts.size() && i < 6; ++i)
+        edits[i]->setText(texts[i]);
+    changeScales();
 }
 
 void GraphDialog::setRemPoints(int start, int end)
@@ -277,14 +299,18 @@ void GraphDialog::readSettings(QString fileName)
     auto number = [&settings](const char* key, int fallback) { return settings.value(key, fallback).toInt(); };
     auto width = [&settings](const char* key) { return finiteOr(settings.value(key, 0.0).toDouble(), 0.0); };
 
-    ui.minEdit_I->setText(scaleText("min_I"));
-    ui.maxEdit_I->setText(scaleText("max_I"));
+    // Kept aside: widgets set below may make the plot report its axes into
+    // the edits before the read ends.
+    const QStringList stored = {scaleText("min_U"), scaleText("max_U"),  scaleText("min_I"),
+                                scaleText("max_I"), scaleText("min_dI"), scaleText("max_dI")};
+    ui.minEdit_I->setText(stored[2]);
+    ui.maxEdit_I->setText(stored[3]);
     ui.logBoxI->setChecked(flag("logBoxI", false));
-    ui.minEdit_dI->setText(scaleText("min_dI"));
-    ui.maxEdit_dI->setText(scaleText("max_dI"));
+    ui.minEdit_dI->setText(stored[4]);
+    ui.maxEdit_dI->setText(stored[5]);
     ui.logBoxdI->setChecked(flag("logBoxdI", false));
-    ui.minEdit_U->setText(scaleText("min_U"));
-    ui.maxEdit_U->setText(scaleText("max_U"));
+    ui.minEdit_U->setText(stored[0]);
+    ui.maxEdit_U->setText(stored[1]);
     ui.logBoxU->setChecked(flag("logBoxU", false));
     ui.autoScaleBox->setChecked(flag("autoScale", true));
     ui.smartScaleBox->setChecked(flag("smartScale", true));
@@ -318,4 +344,5 @@ void GraphDialog::readSettings(QString fileName)
     ui.remStartPointBox->setValue(number("remStart", 0));
     ui.remEndPointBox->setValue(number("remEnd", 0));
     settings.endGroup();
+    putStoredLimitsInForce(stored);
 }

@@ -4,6 +4,7 @@
 #include <QPen>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include "ui_graphdialog.h"
 
@@ -58,6 +59,10 @@ private slots:
 private:
     void makeConnections();
     int checkedDerMethod() const;
+    QStringList scaleTexts() const;
+    // While scaling is fixed: limits that came with stored settings back
+    // into the edits (min_U, max_U, min_I, max_I, min_dI, max_dI) and sent.
+    void putStoredLimitsInForce(const QStringList& texts);
 
     Ui_GraphDialogClass ui;
 };

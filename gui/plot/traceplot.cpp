@@ -14,7 +14,12 @@ TracePlot::TracePlot(QWidget* parent)
     store.setHooks({
         [this] { releaseCurveData(); },
         [this](double value) { emit ionFluxDensityChanged(value); },
-        [this](quint64 bytes) { reportAllocationFailure(bytes); },
+        // The store has emptied itself: the canvas must not go on showing
+        // the lost traces behind the message.
+        [this](quint64 bytes) {
+            replot();
+            reportAllocationFailure(bytes);
+        },
     });
     buildView();
     // The plot redraws only where this class asks for it.

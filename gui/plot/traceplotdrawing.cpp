@@ -223,7 +223,9 @@ void TracePlot::updatePlot()
             setCurveData(curvesdI[s], held ? store.traces(s) : nullptr, store.dIdV(s), true);
         }
     }
-    if (!zoomMode && store.yLength() != 0)
+    // Fixed limits need no data: the empty plot shows them as well, so the
+    // axes agree with the dialog from the start.
+    if (!zoomMode && (store.yLength() != 0 || autoScaleMode == 0))
         scaleAxes();
     replot();
 }
@@ -283,8 +285,11 @@ void TracePlot::scaleAxes()
 
 void TracePlot::reportAxisLimits()
 {
-    // The divisions of the previous redraw: automatic scaling computes the
-    // new ones only while replotting.
+    // Automatic scaling computes its divisions only when asked (a replot
+    // does it too late for us): compute those of this redraw now, so the
+    // dialog, and the settings and data files written from it, hold the
+    // limits the axes are about to show.
+    updateAxes();
     const AxisLimits u = shownLimits(*this, QwtPlot::xBottom);
     const AxisLimits left = shownLimits(*this, QwtPlot::yLeft);
     const AxisLimits right = shownLimits(*this, QwtPlot::yRight);

@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <vector>
 
 #include "graphdialog.h"
@@ -162,4 +163,40 @@ TEST_F(GraphDialogSettingsTest, ReadingEmitsThroughChangedWidgetsOnly)
     EXPECT_EQ(got[0].signal, "gridEnChanged");
     EXPECT_EQ(got[1].signal, "remPointsChanged");
     EXPECT_EQ(got[1].args, (QVariantList{0, 4}));
+}
+
+TEST_F(GraphDialogSettingsTest, StoredFixedScalingSendsItsOwnLimits)
+{
+    // The plot answers a switch to fixed scaling by writing its axes into
+    // the edits; limits that came with the settings must still be the ones
+    // sent, and the ones shown.
+    const KeyValues fixedGroup = {{"autoScale", false}, {"min_U", 5.0},  {"max_U", 50.0}, {"min_I", -2.0},
+                                  {"max_I", 3.0},       {"min_dI", -7.0}, {"max_dI", 9.0}};
+    const QVariantList stored = {5.0, 50.0, -2.0, 3.0, -7.0, 9.0};
+    for (bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "restored at start" : "read from a data file");
+        QFile::remove("veltor.ini");
+        if (atStart)
+            writeGroup("veltor.ini", kGroup, fixedGroup);
+        else
+            writeGroup("file.vdf", kGroup, fixedGroup);
+        GraphDialog dialog(nullptr);
+        QObject::connect(&dialog, &GraphDialog::autoScalesChanged, &dialog, [&dialog](char mode) {
+            if (mode == 0)
+                dialog.setScales(0, 1000, 0, 1000, 0, 1000);
+        });
+        Recorder rec(dialog);
+        if (atStart)
+            dialog.changeAll();
+        else
+            dialog.readSettings("file.vdf");
+        std::vector<Emission> sent = rec.take();
+        sent.erase(std::remove_if(sent.begin(), sent.end(),
+                                  [](const Emission& e) { return e.signal != "scalesChanged"; }),
+                   sent.end());
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].args, stored);
+        EXPECT_EQ(child<QLineEdit>(dialog, "maxEdit_U")->text().toStdString(), "50");
+        EXPECT_EQ(child<QLineEdit>(dialog, "minEdit_dI")->text().toStdString(), "-7");
+    }
 }

@@ -6,12 +6,15 @@
 #include "../files/vdf_builder.h"
 #include "bigendianarrays.h"
 #include "datafilesearch.h"
+#include "graphdialog.h"
 #include "modal_dialogs.h"
 #include "temp_folder_guard.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSignalSpy>
+
+#include <qwt_scale_div.h>
 
 #include <cstring>
 
@@ -408,6 +411,52 @@ TEST_F(PlotPageFiles, Version12CarriesTheAverageOnlyForTheCumulativeSetting)
         EXPECT_EQ(page->avgCount(), 4u) << t.box;
         // Without the file's average the store keeps the mean of the traces.
         EXPECT_DOUBLE_EQ(plot()->traceStore().avgTrace()[0], t.average ? 10.0 : 2.0) << t.box;
+    }
+}
+
+TEST_F(PlotPageFiles, FixedLimitsSavedWithTheDataComeBackInForce)
+{
+    build();
+    add(1, 60, 0);
+    auto* dialog = plot()->findChild<GraphDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    auto* autoScale = dialog->findChild<QCheckBox*>("autoScaleBox");
+    auto edit = [dialog](const char* name) { return dialog->findChild<QLineEdit*>(name); };
+    // The user fixes the scales and types the limits of the view wanted.
+    auto typeLimits = [&](double minU, double maxU, double minI, double maxI, double mindI, double maxdI) {
+        autoScale->setChecked(false);
+        const std::pair<const char*, double> limits[] = {{"minEdit_U", minU}, {"maxEdit_U", maxU},
+                                                         {"minEdit_I", minI}, {"maxEdit_I", maxI},
+                                                         {"minEdit_dI", mindI}, {"maxEdit_dI", maxdI}};
+        for (const auto& [name, value] : limits) {
+            edit(name)->setText(QString::number(value));
+            emit edit(name)->editingFinished();
+        }
+    };
+    typeLimits(5, 50, -2e-6, 3e-7, -7e-8, 9e-8);
+    QString name = "fixed.vdf";
+    ASSERT_TRUE(page->writeNative(name));
+
+    for (bool automaticBefore : {true, false}) {
+        SCOPED_TRACE(automaticBefore ? "opened while scaling automatically" : "opened while fixed elsewhere");
+        if (automaticBefore)
+            autoScale->setChecked(true);
+        else
+            typeLimits(-100, 0, -1, 1, -1, 1);
+        add(1, 30, 4);
+        ASSERT_TRUE(openFile(name));
+        auto expectAxis = [this](int axis, double min, double max) {
+            EXPECT_DOUBLE_EQ(plot()->axisScaleDiv(axis).lowerBound(), min) << axis;
+            EXPECT_DOUBLE_EQ(plot()->axisScaleDiv(axis).upperBound(), max) << axis;
+        };
+        expectAxis(QwtPlot::xBottom, 5, 50);
+        expectAxis(QwtPlot::yRight, -2e-6, 3e-7);
+        expectAxis(QwtPlot::yLeft, -7e-8, 9e-8);
+        EXPECT_FALSE(autoScale->isChecked());
+        EXPECT_EQ(edit("minEdit_U")->text(), "5");
+        EXPECT_EQ(edit("maxEdit_U")->text(), "50");
+        EXPECT_EQ(edit("minEdit_I")->text(), "-2e-06");
+        EXPECT_EQ(edit("maxEdit_dI")->text(), "9e-08");
     }
 }
 

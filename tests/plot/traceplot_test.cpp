@@ -1,6 +1,7 @@
 #include "traceplot.h"
 
 #include <QFile>
+#include <QImage>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -153,6 +154,47 @@ TEST_F(TracePlotStore, AllocationFailureIsReportedAndRefused)
     EXPECT_EQ(spy.count(), 2);
     EXPECT_EQ(spy.at(1).at(0).toDouble(), 0.0);
     EXPECT_EQ(plot.addData(small.data(), 1, 4), 1);
+}
+
+// Pixels of the canvas in a curve family's colour, as the user sees it.
+int curvePixels(TracePlot& plot)
+{
+    const QImage image = plot.canvas()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            count += pixel == qRgb(255, 100, 177) || pixel == qRgb(0, 128, 255) ? 1 : 0;
+        }
+    return count;
+}
+
+// Notes what the canvas shows while the allocation message is up.
+class WatchedTracePlot : public TracePlot
+{
+public:
+    std::vector<int> pixelsBehindMessage;
+
+protected:
+    void reportAllocationFailure(quint64) override { pixelsBehindMessage.push_back(curvePixels(*this)); }
+};
+
+TEST_F(TracePlotStore, AllocationFailureLeavesNoTraceOnScreen)
+{
+    // The failure empties the store; the canvas behind the message must not
+    // keep showing the traces thrown away beside a flux of 0.
+    WatchedTracePlot plot;
+    plot.setAvgEnv(0);
+    plot.setDispMode(0);
+    plot.resize(640, 480);
+    plot.show();
+    auto data = rampFrames(1, 40);
+    ASSERT_EQ(plot.addData(data.data(), 1, 40), 1);
+    ASSERT_GT(curvePixels(plot), 100) << "both curves drawn";
+
+    EXPECT_EQ(plot.addData(data.data(), 100000, 100000), 0);
+    EXPECT_EQ(plot.pixelsBehindMessage, std::vector<int>{0});
+    EXPECT_EQ(curvePixels(plot), 0);
 }
 
 TEST_F(TracePlotStore, DerivativeMethodAppliesToEverythingStored)

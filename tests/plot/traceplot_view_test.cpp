@@ -27,6 +27,7 @@
 #include <set>
 
 #include "graphdialog.h"
+#include "ini_groups.h"
 #include "plotstyle.h"
 #include "synthetic_traces.h"
 #include "traceplot.h"
@@ -557,48 +558,102 @@ TEST_F(TracePlotView, SmartEnvelopeSpansEveryStoredTrace)
                  std::max(big.max_dI, newest.max_dI), "derivative");
 }
 
-TEST_F(TracePlotView, RestoredFixedScalingStartsFromTheAxesShown)
+TEST_F(TracePlotView, StoredFixedLimitsComeIntoForce)
 {
-    plot.reset();
-    {
-        QSettings settings("veltor.ini", QSettings::IniFormat);
-        settings.beginGroup("GraphDialog");
-        settings.setValue("autoScale", false);
-        settings.setValue("min_U", 5.0);
-        settings.setValue("max_U", 50.0);
+    // A settings group with automatic scaling off brings its own limits: the
+    // axes take them, whether the plot scaled automatically or held other
+    // fixed limits, and the dialog shows what the axes show.
+    const KeyValues stored = {{"autoScale", false}, {"min_U", 5.0},  {"max_U", 50.0}, {"min_I", -2.0},
+                              {"max_I", 3.0},       {"min_dI", -7.0}, {"max_dI", 9.0}};
+    enum class Read { startUp, ownFileAgain, dataFile };
+    struct Case {
+        const char* what;
+        Read read;
+        bool fixedBefore;
+    };
+    const Case cases[] = {
+        {"start-up", Read::startUp, false},
+        {"settings file read again", Read::ownFileAgain, false},
+        {"data file while scaling automatically", Read::dataFile, false},
+        {"data file while fixed", Read::dataFile, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plot.reset();
+        QFile::remove("veltor.ini");
+        QFile::remove("measurement.vdf");
+        const QString file = c.read == Read::dataFile ? "measurement.vdf" : "veltor.ini";
+        if (c.read == Read::startUp)
+            writeGroup(file, "GraphDialog", stored);
+        plot = std::make_unique<TracePlot>(nullptr);
+        plot->setDispMode(0);
+        if (c.read != Read::startUp) {
+            add({});
+            if (c.fixedBefore) {
+                dialogChild<QCheckBox>("autoScaleBox")->setChecked(false);
+                plot->setFixedScales(0, 100, 0, 2e-6, -2e-7, 1e-8);
+            }
+            writeGroup(file, "GraphDialog", stored);
+            plot->readGraphSettings(c.read == Read::dataFile ? file : QString());
+        }
+        // Fixed limits need no data: the empty plot at start shows them too.
+        const char* const moments[] = {"as read", "with new data"};
+        for (const char* moment : moments) {
+            SCOPED_TRACE(moment);
+            if (moment == moments[1])
+                add({});
+            expectLimits(limits(QwtPlot::xBottom), 5, 50, "bottom");
+            expectLimits(limits(QwtPlot::yLeft), -7, 9, "left, derivatives");
+            expectLimits(limits(QwtPlot::yRight), -2, 3, "right, currents");
+            const std::pair<const char*, const char*> edits[] = {{"minEdit_U", "5"},  {"maxEdit_U", "50"},
+                                                                 {"minEdit_I", "-2"}, {"maxEdit_I", "3"},
+                                                                 {"minEdit_dI", "-7"}, {"maxEdit_dI", "9"}};
+            for (const auto& [name, text] : edits)
+                EXPECT_EQ(dialogChild<QLineEdit>(name)->text().toStdString(), text) << name;
+        }
     }
-    plot = std::make_unique<TracePlot>(nullptr);
-    // The plot starts in smart scaling, so switching to fixed captures its
-    // own axes before the stored limits could be sent.
-    const auto bottom = limits(QwtPlot::xBottom);
-    EXPECT_LT(bottom.min, bottom.max) << "never an empty view";
-    EXPECT_LT(limits(QwtPlot::yLeft).min, limits(QwtPlot::yLeft).max);
-    EXPECT_EQ(dialogChild<QLineEdit>("minEdit_U")->text(), QString::number(bottom.min, 'g', 10));
-    EXPECT_EQ(dialogChild<QLineEdit>("maxEdit_U")->text(), QString::number(bottom.max, 'g', 10));
-    add({});
-    expectLimits(limits(QwtPlot::xBottom), bottom.min, bottom.max, "fixed at the captured view");
 }
 
-TEST_F(TracePlotView, DataFileLimitsWaitForAFinishedEdit)
+TEST_F(TracePlotView, AutomaticScalingReportsTheLimitsOfThisRedraw)
 {
-    add({});
-    dialogChild<QCheckBox>("autoScaleBox")->setChecked(false);
-    plot->setFixedScales(0, 100, 0, 2e-6, -2e-7, 1e-8);
-    {
-        QSettings data("measurement.vdf", QSettings::IniFormat);
-        data.beginGroup("GraphDialog");
-        data.setValue("autoScale", false);
-        data.setValue("min_U", 5.0);
-        data.setValue("max_U", 50.0);
+    // The dialog's limits are what the settings file and every data file
+    // store, so they must be those of the view drawn, not of the one before.
+    struct Case {
+        bool showI, showdI;
+    };
+    const Case cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "currents " << c.showI << ", derivatives " << c.showdI);
+        plot->setAutoScaleMode(1);
+        plot->enableCurves(c.showI, c.showdI);
+        SyntheticScan narrow;
+        narrow.stepV = 0.1;
+        add(narrow);
+        const auto before = limits(QwtPlot::xBottom);
+        SyntheticScan wide;
+        wide.stepV = 1.5;
+        wide.scale = 40.0;
+        add(wide);
+        const auto bottom = limits(QwtPlot::xBottom);
+        ASSERT_GT(bottom.max, before.max * 2) << "the wider sweep rescaled the axis";
+
+        auto expectEdits = [this](const char* minName, const char* maxName, const plotstyle::AxisLimits& axis) {
+            EXPECT_EQ(dialogChild<QLineEdit>(minName)->text().toStdString(),
+                      QString::number(axis.min, 'g', 10).toStdString());
+            EXPECT_EQ(dialogChild<QLineEdit>(maxName)->text().toStdString(),
+                      QString::number(axis.max, 'g', 10).toStdString());
+        };
+        expectEdits("minEdit_U", "maxEdit_U", bottom);
+        if (c.showdI)
+            expectEdits("minEdit_dI", "maxEdit_dI", limits(QwtPlot::yLeft));
+        if (c.showI)
+            expectEdits("minEdit_I", "maxEdit_I", limits(c.showdI ? QwtPlot::yRight : QwtPlot::yLeft));
+
+        plot->writeGraphSettings(QStringLiteral("stored.ini"));
+        const QVariantMap group = readGroup("stored.ini", "GraphDialog");
+        EXPECT_DOUBLE_EQ(group.value("max_U").toDouble(), bottom.max);
+        plot->clearData();
     }
-    // Text set by a file sends nothing: the plot keeps its fixed limits.
-    plot->readGraphSettings("measurement.vdf");
-    QLineEdit* maxU = dialogChild<QLineEdit>("maxEdit_U");
-    EXPECT_EQ(maxU->text(), "50");
-    expectLimits(limits(QwtPlot::xBottom), 0, 100, "kept after reading");
-    expectLimits(limits(QwtPlot::yRight), 0, 2e-6, "kept after reading");
-    emit maxU->editingFinished();
-    expectLimits(limits(QwtPlot::xBottom), 5, 50, "the file's limits after an edit");
 }
 
 TEST(PlotLayout, SymbolIndexToQwtStyle)
