@@ -22,6 +22,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class ExportFileDialog;
 class FluxConstantValidator;
@@ -184,6 +185,9 @@ private:
     void startRead();
     void setMirrorsEnabled(bool enabled);
     void setRunButtonOff();
+    // Starts the plot's average again, as a new sweep average does, when an
+    // acquisition of `sweep` would join traces of another sweep.
+    void keepAverageToOneSweep(const sweepsettings::AcquiredSweep& sweep);
     // pauseScan ends a running scan's read and reports whether it did;
     // resumeScan(true) starts the scan again. Callers use ScanPause.
     bool pauseScan();
@@ -211,7 +215,11 @@ private:
     // running their connections.
     void writeSweepWidgets(const sweepsettings::SweepSettings& settings);
     void applySweepSwitchView();
+    // The sweep boxes to the controller; notes in unitSweep what it took.
     void sendSweep();
+    // The sweep the controls describe, as sendSweep would send it, over the
+    // DC bias they hold.
+    sweepsettings::AcquiredSweep controlsSweep() const;
     // Every controller setting of the window, in the order of a connect; a
     // connect and every restore send the set through here. The idle
     // voltages wait while a scan is paused: its stop sends them.
@@ -269,6 +277,12 @@ private:
     // While set, setScanVoltages shows the sweep without sending it: a
     // restore sends it once, with everything else.
     bool holdSweep = false;
+    // The sweep the unit runs: the arguments of the last scan-voltage call
+    // it took, as the window passed them.
+    sweepsettings::ScanVoltageArguments unitSweep;
+    // The sweep of the traces in the plot's average; empty while unknown
+    // (traces of a file that holds no settings).
+    std::optional<sweepsettings::AcquiredSweep> averagedSweep;
     bool closeQuestionOpen = false;
 
     // The read the scan waits for (TransactionThread's generation).

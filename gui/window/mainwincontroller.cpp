@@ -75,16 +75,29 @@ void MainWin::writeSweepWidgets(const sweepsettings::SweepSettings& settings)
 
 void MainWin::sendSweep()
 {
-    sweepsettings::ScanVoltageArguments args = sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
+    const sweepsettings::ScanVoltageArguments sent =
+        sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
+    // The controller rounds its arguments to DAC codes in place.
+    sweepsettings::ScanVoltageArguments args = sent;
     const int result = cntrl.setScanVoltages(args.start, args.end, args.leadCh, args.step);
-    if (result == 1)
+    if (result == 1) {
+        unitSweep = sent;
         return;
+    }
     // A refused sweep falls back to a fixed one that every unit takes, sent
     // as the boxes show it.
     writeSweepWidgets(sweepsettings::fallbackSweep());
-    sweepsettings::ScanVoltageArguments fallback = sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
-    cntrl.setScanVoltages(fallback.start, fallback.end, fallback.leadCh, fallback.step);
+    const sweepsettings::ScanVoltageArguments fallbackSent =
+        sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
+    sweepsettings::ScanVoltageArguments fallback = fallbackSent;
+    if (cntrl.setScanVoltages(fallback.start, fallback.end, fallback.leadCh, fallback.step) == 1)
+        unitSweep = fallbackSent;
     showCritical(errorText("Failed to set scan voltages", result));
+}
+
+sweepsettings::AcquiredSweep MainWin::controlsSweep() const
+{
+    return {sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant), ui.dcBiasSpin->value()};
 }
 
 void MainWin::setScanParameters()

@@ -57,12 +57,18 @@ bool MainWin::openDataFile(const QString& fileName)
     bool opened = false;
     if (check.verdict == DataFileCheck::Verdict::Native) {
         opened = tracePlotter->openV13(name, file.data(), file.size(), check.location, *check.iniPart);
-        if (opened)
+        if (opened) {
             restoreSettings(*check.iniPart->settings(), false);
+            // The file's controls describe the sweep its traces were taken
+            // on; scans of that sweep add to its average.
+            averagedSweep = controlsSweep();
+        }
     } else {
         // An all-binary file holds no settings group: the header and the
-        // controls stay as they are.
+        // controls stay as they are, and its sweep is not known.
         opened = tracePlotter->open(name, file.data(), file.size()) == 1;
+        if (opened)
+            averagedSweep.reset();
     }
     return opened;
 }

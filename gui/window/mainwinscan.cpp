@@ -112,7 +112,9 @@ void MainWin::updateMeasuredData()
 
     // The plot shows the ion energy: retarding voltage over the electrode's
     // DC bias. The buffer is the controller's and is modified in place.
-    sweepsettings::subtractDcBias(r.data, r.xLength, r.yLength, ui.dcBiasSpin->value());
+    const double dcBias = ui.dcBiasSpin->value();
+    sweepsettings::subtractDcBias(r.data, r.xLength, r.yLength, dcBias);
+    keepAverageToOneSweep({unitSweep, dcBias});
     QStringList autoSaveMessages;
     const bool autoSaved = tracePlotter->addData(r.data, r.xLength, r.yLength, r.timeRes, r.acqStart,
                                                  autoSaveMessages) != 0;
@@ -138,6 +140,17 @@ void MainWin::updateMeasuredData()
     for (const QString& text : autoSaveMessages)
         showCritical(text);
     updateProgressBar();
+}
+
+void MainWin::keepAverageToOneSweep(const sweepsettings::AcquiredSweep& sweep)
+{
+    // Another sweep, or the same one over another bias, puts other energies
+    // at the same points: averaged with the traces on screen it would show
+    // peaks the plasma does not have. The same sweep sent again at a
+    // connect, a restore or a resume averages on.
+    if (tracePlotter->avgCount() > 0 && averagedSweep && *averagedSweep != sweep)
+        tracePlotter->setAvgEnv(0);
+    averagedSweep = sweep;
 }
 
 void MainWin::startRead()

@@ -1,14 +1,16 @@
 // Opening data files in the window: the search for the block and its
 // version with the messages of each refusal, files refused whole before the
 // controls, the plot or the unit change, the all-binary versions through the
-// same guards, the question about modified data before an open, and a
-// reopened sweep sent to the unit once.
+// same guards, the question about modified data before an open, a
+// reopened sweep sent to the unit once, and scans that add to an opened
+// data set only on its sweep.
 #include "mainwin_files_fixture.h"
 
 #include "../files/vdf_builder.h"
 #include "temp_folder_guard.h"
 #include "usbmodule_fpga_control.h"
 
+#include <QCheckBox>
 #include <QSettings>
 
 #include <sys/stat.h>
@@ -446,6 +448,49 @@ TEST_F(MainWinReopenSweepTest, AReopenedSweepComesBackAsSavedAndReachesTheUnitOn
     ui.runScanButton->click();
     EXPECT_FALSE(win->scanning);
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+}
+
+TEST_F(MainWinReopenSweepTest, ScansAddToAnOpenedDataSetOnlyOnItsSweep)
+{
+    struct Case {
+        const char* what;
+        double gridTwoStart; // V, over the same number of points
+        unsigned averaged;
+    };
+    const Case cases[] = {
+        {"the file's sweep", 0.0, 4},
+        {"the sweep scanned before the file was opened", 5.0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogScript script;
+        auto win = makeWindow();
+        win->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
+        win->ui.actionAdvanced->setChecked(true);
+        connectUnit(*win);
+        Ui_MainWinClass& ui = win->ui;
+        const auto sweepFrom = [&ui](double start) {
+            ui.vaEndSpin->setValue(start + 30.0);
+            ui.vaStartSpin->setValue(start);
+        };
+        const auto runTwo = [&win] {
+            win->ui.runScanSpin->setValue(2);
+            win->ui.runScanButton->click();
+            ASSERT_TRUE(waitUntil([&win] { return !win->scanning; }));
+        };
+        sweepFrom(0.0);
+        runTwo();
+        ASSERT_TRUE(win->saveData(QStringLiteral("file.vdf")));
+        sweepFrom(5.0);
+        runTwo();
+
+        ASSERT_TRUE(win->openDataFile(QStringLiteral("file.vdf")));
+        ASSERT_EQ(win->plotter().avgCount(), 2u);
+        sweepFrom(c.gridTwoStart);
+        runTwo();
+        EXPECT_EQ(win->plotter().avgCount(), c.averaged);
+        EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+    }
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // The scan loop of the real window against the simulated unit: runs that end
 // by their count or by Stop, the pause around a setting change, failures of
-// the read and of the start, and the DC bias.
+// the read and of the start, the DC bias, and the changes that start the
+// plot's average again.
 #include "mainwin_fixture.h"
 
 #include <QDoubleSpinBox>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 TEST_F(MainWinTest, CountedRunAddsExactlyItsAcquisitionsAndEndsByItself)
 {
@@ -266,7 +270,9 @@ TEST_F(MainWinTest, DcBiasShiftsOnlyTheVoltages)
     // A DC bias of 10 V shows the sweep from -10 V to 20 V.
     const std::vector<double> low = acquire(10.0);
     const std::vector<double> high = acquire(25.0);
-    ASSERT_EQ(acquisitions(), 2u);
+    // The second bias put other energies at the same points: its
+    // acquisition began a new average.
+    ASSERT_EQ(acquisitions(), 1u);
     ASSERT_EQ(store().xLength(), 1u);
     const size_t y = low.size() / 2;
     ASSERT_EQ(high.size(), low.size());
@@ -297,4 +303,129 @@ TEST_F(MainWinTest, StatusBarIsLiveDuringAScan)
     EXPECT_NE(window->tscanLabel->text(), statustexts::TSCAN_UNKNOWN);
     ui().runScanButton->click();
     EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
+}
+
+namespace {
+
+// The cumulative average of the traces the plot holds, summed oldest first
+// as they arrived: what the plot's average is when it covers exactly these.
+std::vector<double> meanOfStoredTraces(const TraceStore& s)
+{
+    const size_t n = 2 * size_t(s.yLength()) * s.xLength();
+    const uint count = s.stored();
+    std::vector<double> sum(s.traces(count - 1), s.traces(count - 1) + n);
+    for (uint slot = count - 1; slot-- > 0;)
+        for (size_t i = 0; i < n; ++i)
+            sum[i] += s.traces(slot)[i];
+    for (double& v : sum)
+        v /= count;
+    return sum;
+}
+
+} // namespace
+
+TEST_F(MainWinTest, ANewSweepStartsANewAverageAndOtherChangesKeepIt)
+{
+    using Apply = std::function<void(MainWinTestAccess&)>;
+    struct Case {
+        const char* what;
+        bool automaticLayout;
+        bool newSweep;
+        bool betweenRunsOnly;
+        Apply apply;
+    };
+    const Case cases[] = {
+        // Grid 2 moved by 5 V over as many points: the same trace length.
+        {"grid 2's sweep moved", false, true, false,
+         [](MainWinTestAccess& w) {
+             w.ui.vaEndSpin->setValue(35.0);
+             w.ui.vaStartSpin->setValue(5.0);
+         }},
+        {"the collector's fixed voltage", false, true, false,
+         [](MainWinTestAccess& w) { w.ui.vbStartSpin->setValue(w.ui.vbStartSpin->value() - 10.0); }},
+        // Nothing is sent: only the voltages subtracted change.
+        {"the DC bias", false, true, false, [](MainWinTestAccess& w) { w.ui.dcBiasSpin->setValue(10.0); }},
+        // The sweep follows the bias, so the energy axis stays the same.
+        {"the DC bias, then Update Scan Parameters", true, true, false,
+         [](MainWinTestAccess& w) {
+             w.ui.dcBiasSpin->setValue(10.0);
+             w.ui.updateScanButton->click();
+         }},
+        {"the samples per step", false, false, false,
+         [](MainWinTestAccess& w) { w.ui.smplPerStepSpin->setValue(w.ui.smplPerStepSpin->value() + 8); }},
+        {"a settling delay", false, false, false,
+         [](MainWinTestAccess& w) { w.ui.ivdSpin->setValue(w.ui.ivdSpin->value() + 10); }},
+        {"the measuring range", false, false, false,
+         [](MainWinTestAccess& w) {
+             (w.ui.mRangeButton_2->isChecked() ? w.ui.mRangeButton_1 : w.ui.mRangeButton_2)->setChecked(true);
+         }},
+        {"the same settings restored", false, false, false,
+         [](MainWinTestAccess& w) {
+             w.writeSettings(QString());
+             w.readSettings(QString());
+         }},
+        {"Update Scan Parameters with nothing changed", true, false, false,
+         [](MainWinTestAccess& w) { w.ui.updateScanButton->click(); }},
+        {"the unit connected again", false, false, true,
+         [](MainWinTestAccess& w) {
+             w.ui.connectButton->click();
+             w.ui.connectButton->click();
+             EXPECT_TRUE(w.cntrl.connected);
+         }},
+    };
+    const auto run = [&](int count) {
+        ui().runScanSpin->setValue(count);
+        ui().runScanButton->click();
+        ASSERT_TRUE(spinUntil([&] { return !scanning(); }));
+    };
+
+    for (const Case& c : cases) {
+        for (const bool duringRun : {true, false}) {
+            if (duringRun && c.betweenRunsOnly)
+                continue;
+            SCOPED_TRACE(testing::Message() << c.what << (duringRun ? ", during a run" : ", between runs"));
+            window.reset();
+            usbsim::reset();
+            usbsim::setInstantPacing(true);
+            buildConnected();
+            if (c.automaticLayout)
+                ui().actionStandard->setChecked(true);
+
+            // Two acquisitions, the change, three more; "Clear Data before
+            // starting new scan" is off.
+            if (duringRun) {
+                bool appliedWhileScanning = false;
+                bool armed = true;
+                // Applied once the loop has taken the second acquisition and
+                // started the next read: through the pause of a running scan.
+                const QMetaObject::Connection hook =
+                    QObject::connect(&plotter(), &TracePlotter::ionFluxDensityChanged, window.get(), [&] {
+                        if (!armed || acquisitions() != 2)
+                            return;
+                        armed = false;
+                        QTimer::singleShot(0, window.get(), [&] {
+                            appliedWhileScanning = scanning();
+                            c.apply(*window);
+                        });
+                    });
+                run(5);
+                QObject::disconnect(hook);
+                ASSERT_TRUE(appliedWhileScanning);
+            } else {
+                run(2);
+                ASSERT_EQ(acquisitions(), 2u);
+                c.apply(*window);
+                run(3);
+            }
+            QApplication::processEvents();
+            EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
+
+            const unsigned expected = c.newSweep ? 3u : 5u;
+            EXPECT_EQ(acquisitions(), expected);
+            EXPECT_EQ(store().stored(), expected);
+            ASSERT_GT(store().stored(), 0u);
+            const size_t n = 2 * size_t(store().yLength()) * store().xLength();
+            EXPECT_EQ(std::vector<double>(store().avgTrace(), store().avgTrace() + n), meanOfStoredTraces(store()));
+        }
+    }
 }

@@ -47,6 +47,7 @@ public:
     using MainWin::save;
     using MainWin::saveAs;
     using MainWin::saveData;
+    using MainWin::writeSettings;
 
     TracePlotter& plotter() { return *tracePlotter; }
 

@@ -48,6 +48,29 @@ ScanVoltageArguments scanVoltageArguments(const SweepSettings& sweep, bool secon
     return args;
 }
 
+bool operator==(const ScanVoltageArguments& a, const ScanVoltageArguments& b)
+{
+    for (int k = 0; k < 3; ++k)
+        if (a.start[k] != b.start[k] || a.end[k] != b.end[k])
+            return false;
+    return a.leadCh == b.leadCh && a.step == b.step;
+}
+
+bool operator!=(const ScanVoltageArguments& a, const ScanVoltageArguments& b)
+{
+    return !(a == b);
+}
+
+bool operator==(const AcquiredSweep& a, const AcquiredSweep& b)
+{
+    return a.voltages == b.voltages && a.dcBias == b.dcBias;
+}
+
+bool operator!=(const AcquiredSweep& a, const AcquiredSweep& b)
+{
+    return !(a == b);
+}
+
 SweepSettings fallbackSweep()
 {
     return {{{true, 0.0, 30.0, 1.0}, {false, -5.0, -5.0, 1.0}, {false, -60.0, -60.0, 1.0}}};

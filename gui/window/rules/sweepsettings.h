@@ -44,6 +44,19 @@ struct ScanVoltageArguments {
     double step = -1.0;
 };
 ScanVoltageArguments scanVoltageArguments(const SweepSettings& sweep, bool secondVariant);
+bool operator==(const ScanVoltageArguments& a, const ScanVoltageArguments& b);
+bool operator!=(const ScanVoltageArguments& a, const ScanVoltageArguments& b);
+
+// The sweep an acquisition was measured on: the scan-voltage arguments the
+// unit took and the DC bias subtracted from its voltages. Traces average
+// point by point only when these are equal to the bit; the timing, the
+// samples per step and the current range leave them alone.
+struct AcquiredSweep {
+    ScanVoltageArguments voltages;
+    double dcBias = 0.0; // V
+};
+bool operator==(const AcquiredSweep& a, const AcquiredSweep& b);
+bool operator!=(const AcquiredSweep& a, const AcquiredSweep& b);
 
 // The fixed sweep written into the controls and sent again when the
 // controller refuses a sweep: grid 2 from 0 V to 30 V in 1 V steps, the
