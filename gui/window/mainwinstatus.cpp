@@ -70,8 +70,7 @@ void MainWin::setupStatusBar()
     fitToTexts(tscanLabel, {TSCAN_UNKNOWN, scanTime(86399.0, 0), scanTime(3599.0, 0), scanTime(0.1234567, 0)},
                reference.height());
     fsweepLabel = make(FSWEEP_UNKNOWN, "fsweepLabel");
-    fitToTexts(fsweepLabel, {FSWEEP_UNKNOWN, sweepFrequency(999999.0), sweepFrequency(0.0000123)},
-               reference.height());
+    fitToTexts(fsweepLabel, {FSWEEP_UNKNOWN, sweepFrequency(999999.0), sweepFrequency(0.0000123)}, reference.height());
     fsyncLabel = make(FSYNC_UNKNOWN, "fsyncLabel");
     fitToTexts(fsyncLabel,
                {FSYNC_UNKNOWN, syncFrequency(999999.0), syncFrequency(-2.0), syncFrequency(-3.0), syncFrequency(-4.0)},
