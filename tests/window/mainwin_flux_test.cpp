@@ -1,12 +1,14 @@
 // The results box shows the plot's ion flux density; the flux-ion constant
 // field (and its copy in the reduced bottom frame) passes a complete number
-// to the plot.
+// to the plot, and only such a number goes into the settings file and back.
 #include "mainwin_form_fixture.h"
 #include "mainwin_test_access.h"
 
 #include "traceplotter.h"
 
+#include <QFile>
 #include <QLineEdit>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -39,6 +41,13 @@ protected:
             data[n + j] = -1e-6 / (1.0 + std::exp((j - 25.0) / 3.0));
         }
         window->plotter().addData(data.data(), 1, n, 1.0, 0);
+    }
+
+    // The flux-ion constant as the settings file holds it.
+    static QString storedConstant()
+    {
+        const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
+        return file.value(QStringLiteral("MainWin/fluxIonConstant")).toString();
     }
 
     std::unique_ptr<MainWinTestAccess> window;
@@ -148,6 +157,63 @@ TEST_F(MainWinFluxTest, ARefusedTextFromElsewhereGivesWayToTheConstantInForce)
             EXPECT_EQ(fields[1]->text(), QStringLiteral("3.5E6"));
             EXPECT_EQ(window->plotter().fluxIonConstant(), 3.5e6);
         }
+}
+
+TEST_F(MainWinFluxTest, ATextLeftBeyondTheRangeAtCloseIsNeitherStoredNorBroughtBack)
+{
+    for (const char* typedInto : {"fluxIonConstant", "fluxIonConstant_2"}) {
+        SCOPED_TRACE(typedInto);
+        window = std::make_unique<MainWinTestAccess>();
+        window->show();
+        window->ui.fluxIonConstant->setText(QStringLiteral("2"));
+        // Typed on to "1e400" and left there: the plot took 1e4 on the way.
+        auto* field = window->findChild<QLineEdit*>(QString::fromLatin1(typedInto));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("1e400"));
+        ASSERT_EQ(field->text(), QStringLiteral("1e400"));
+        ASSERT_EQ(window->plotter().fluxIonConstant(), 1e4);
+        ASSERT_TRUE(window->close());
+        window.reset();
+        EXPECT_EQ(storedConstant(), QStringLiteral("1e4"));
+
+        // The next start: both fields show the constant the plot uses.
+        window = std::make_unique<MainWinTestAccess>();
+        EXPECT_EQ(window->ui.fluxIonConstant->text(), QStringLiteral("1e4"));
+        EXPECT_EQ(window->ui.fluxIonConstant_2->text(), QStringLiteral("1e4"));
+        EXPECT_EQ(window->plotter().fluxIonConstant(), 1e4);
+    }
+}
+
+TEST_F(MainWinFluxTest, ARefusedTextInAFileReachesNeitherField)
+{
+    const QString refused[] = {QStringLiteral("1e400"), QStringLiteral("-4"), QStringLiteral("abc"), QString()};
+    for (const QString& text : refused) {
+        SCOPED_TRACE(text.toStdString());
+        {
+            QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
+            file.setValue(QStringLiteral("MainWin/fluxIonConstant"), text);
+        }
+        // From the settings file it counts as missing: the default.
+        window = std::make_unique<MainWinTestAccess>();
+        EXPECT_EQ(window->ui.fluxIonConstant->text(), QStringLiteral("1.45175117E6"));
+        EXPECT_EQ(window->ui.fluxIonConstant_2->text(), QStringLiteral("1.45175117E6"));
+        EXPECT_EQ(window->plotter().fluxIonConstant(), 1.45175117e6);
+
+        // A data file holding it leaves the constant in force.
+        window->ui.fluxIonConstant->setText(QStringLiteral("3.5E6"));
+        {
+            QSettings file(QStringLiteral("refused.vdf"), QSettings::IniFormat);
+            file.setValue(QStringLiteral("MainWin/fluxIonConstant"), text);
+        }
+        window->readSettings(QStringLiteral("refused.vdf"));
+        EXPECT_EQ(window->ui.fluxIonConstant->text(), QStringLiteral("3.5E6"));
+        EXPECT_EQ(window->ui.fluxIonConstant_2->text(), QStringLiteral("3.5E6"));
+        EXPECT_EQ(window->plotter().fluxIonConstant(), 3.5e6);
+        window.reset();
+        QFile::remove(QStringLiteral("veltor.ini"));
+        QFile::remove(QStringLiteral("refused.vdf"));
+    }
 }
 
 TEST_F(MainWinFluxTest, TheTwoConstantFieldsMirrorWithoutMovingTheCursor)

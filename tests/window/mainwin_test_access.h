@@ -29,6 +29,8 @@ public:
     using MainWin::ui;
     // The status bar's labels.
     using MainWin::connectionLabel;
+    using MainWin::fsweepLabel;
+    using MainWin::fsyncLabel;
     using MainWin::memoryLabel;
     using MainWin::scanNoLabel;
     using MainWin::stateLabel;

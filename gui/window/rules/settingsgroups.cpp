@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QValidator>
 
 #include "appconstants.h"
 #include "settingspath.h"
@@ -87,6 +88,29 @@ std::vector<Key> buildKeys()
 
 #undef FORM_OBJECT
 
+// Whether a line edit's validator, if it has one, takes `text` as a whole.
+bool acceptedBy(const QLineEdit* edit, const QString& text)
+{
+    const QValidator* validator = edit->validator();
+    if (!validator)
+        return true;
+    QString copy = text;
+    int pos = 0;
+    return validator->validate(copy, pos) == QValidator::Acceptable;
+}
+
+// A line edit's text as it stands once its edit ends: a text its validator
+// refuses (an edit under way, an exponent past the range) gives way to what
+// the validator's fixup puts back, so no file keeps a value the program
+// never used.
+QString endedText(const QLineEdit* edit)
+{
+    QString text = edit->text();
+    if (!acceptedBy(edit, text))
+        edit->validator()->fixup(text);
+    return text;
+}
+
 // The state a key stores, read from its control; invalid for the window's
 // own keys.
 QVariant stateOf(const Key& key, const Ui_MainWinClass& ui)
@@ -102,7 +126,7 @@ QVariant stateOf(const Key& key, const Ui_MainWinClass& ui)
     case Kind::IntSpin:
         return static_cast<QSpinBox*>(object)->value();
     case Kind::Text:
-        return static_cast<QLineEdit*>(object)->text();
+        return endedText(static_cast<QLineEdit*>(object));
     case Kind::MeasuringRange:
         return int(rangeandscantype::measuringRange(ui.mRangeButton_0->isChecked(), ui.mRangeButton_1->isChecked(),
                                                 ui.mRangeButton_2->isChecked()));
@@ -315,6 +339,10 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
         if (kind == FileKind::DataFile && !key.fromDataFile)
             continue;
         std::optional<QVariant> value = usableValue(key.kind, settings.value(QString::fromLatin1(key.key)));
+        // A text its field refuses counts as missing, like a number that is
+        // not finite.
+        if (value && key.kind == Kind::Text && !acceptedBy(static_cast<QLineEdit*>(key.object(ui)), value->toString()))
+            value.reset();
         // A data file restores what it holds; anything else stays as set,
         // so an autosaved file (which holds no controls) changes nothing.
         if (!value && kind == FileKind::SettingsFile && key.defaultValue.isValid())

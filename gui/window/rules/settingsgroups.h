@@ -41,7 +41,7 @@ enum class Kind {
     Button,         // a checkable button: checked
     DoubleSpin,     // value
     IntSpin,        // value
-    Text,           // a line edit's text, as typed
+    Text,           // a line edit's text as its edit ends (a text its validator refuses is not kept)
     MeasuringRange, // 0, 1 or 2 for the first checked of mRangeButton_0 to _2, otherwise 3
 };
 
@@ -106,10 +106,10 @@ struct ReadResult {
 
 // Reads "Header" and "MainWin" from `settings` (at its top level) into the
 // form and copies the restored values into their mirrors; no signal of the
-// form is emitted. From the settings file a missing key, or a number key
-// whose value is not a finite number, reads as the key's default; from a
-// data file such a key leaves its control as it is, and the keys that
-// describe the window are not read.
+// form is emitted. From the settings file a missing key, a number key whose
+// value is not a finite number, or a text its field's validator refuses,
+// reads as the key's default; from a data file such a key leaves its
+// control as it is, and the keys that describe the window are not read.
 // Values outside a control's range end clamped by the control; the ion
 // energy range is clamped by the limit of the restored DC bias.
 ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui);

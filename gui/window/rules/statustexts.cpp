@@ -105,10 +105,16 @@ ProgressView progress(bool scanning, int percent, double acquisitionSeconds, int
     // At 0 % and 100 % no acquisition is under way: the controller's elapsed
     // time is still that of the last one.
     double elapsed = (percent == 0 || percent == 100) ? 0.0 : double(elapsedSeconds);
-    int64_t shown = percent;
+    // Sweeps the unit had to repeat bring the controller's share of the
+    // current acquisition above 100.
+    const int current = std::min(percent, 100);
+    int64_t shown = current;
     double total = acquisitionSeconds;
-    if (runCount > 0) {
-        shown = (int64_t(scanCount) * 100 + percent) / runCount;
+    // A run whose count is already passed (the count lowered during the run,
+    // or a data file opened with a smaller one) goes on until Stop: it is
+    // shown as a continuous run, never above 100 %.
+    if (runCount > 0 && scanCount < runCount) {
+        shown = (int64_t(scanCount) * 100 + current) / runCount;
         elapsed += std::trunc(acquisitionSeconds * scanCount);
         total = acquisitionSeconds * runCount;
     }

@@ -48,7 +48,9 @@ struct ProgressView {
 // progress of the current acquisition; scanCount the acquisitions of the run
 // already taken; runCount the acquisitions the run asks for (0: no limit).
 // Runs shorter than 5 s show no progress; longer ones show the run's
-// percentage and the time left as hh:mm:ss.
+// percentage and the time left as hh:mm:ss. A run that has taken its count
+// already goes on until Stop and shows the current acquisition alone, like
+// a continuous run.
 ProgressView progress(bool scanning, int percent, double acquisitionSeconds, int elapsedSeconds, int scanCount,
                       int runCount);
 

@@ -155,9 +155,21 @@ TEST(StatusTexts, Progress)
         // earlier acquisitions count whole seconds: trunc(2.7 x 3) = 8 s
         {"run of 2.7 s acquisitions", true, 10, 2.7, 0, 3, 4, "Scan Running...   Progress 77%   Time Left 00:00:02",
          true},
-        // the run count lowered below the acquisitions taken
-        {"count already passed", true, 0, 10.0, 0, 5, 2, "Scan Running...   Progress 250%   Time Left 00:00:00",
+        // A run whose count is lowered to, or below, the acquisitions taken
+        // goes on until Stop: it shows the current acquisition, as a
+        // continuous run does.
+        {"count already passed", true, 40, 10.0, 4, 5, 2, "Scan Running...   Progress 40%   Time Left 00:00:06",
          true},
+        {"count passed at the start of a read", true, 0, 10.0, 0, 24, 3,
+         "Scan Running...   Progress 00%   Time Left 00:00:10", true},
+        {"count lowered to the acquisitions taken", true, 40, 10.0, 4, 3, 3,
+         "Scan Running...   Progress 40%   Time Left 00:00:06", true},
+        {"count passed, short acquisitions", true, 50, 3.0, 1, 4, 2, "Scan Running...", false},
+        // Retried sweeps bring the controller's share above 100.
+        {"retried sweeps, continuous", true, 130, 10.0, 12, 0, 0,
+         "Scan Running...   Progress 100%   Time Left 00:00:00", true},
+        {"retried sweeps in the last acquisition of a run", true, 130, 10.0, 12, 9, 10,
+         "Scan Running...   Progress 100%   Time Left 00:00:00", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
