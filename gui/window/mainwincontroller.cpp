@@ -75,23 +75,23 @@ void MainWin::writeSweepWidgets(const sweepsettings::SweepSettings& settings)
 
 void MainWin::sendSweep()
 {
-    const sweepsettings::ScanVoltageArguments sent =
-        sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
-    // The controller rounds its arguments to DAC codes in place.
-    sweepsettings::ScanVoltageArguments args = sent;
-    const int result = cntrl.setScanVoltages(args.start, args.end, args.leadCh, args.step);
-    if (result == 1) {
-        unitSweep = sent;
+    // The sweep boxes as they stand, noted as the window passed them: the
+    // controller rounds its arguments to DAC codes in place.
+    const auto sendBoxes = [this] {
+        const sweepsettings::ScanVoltageArguments sent = controlsSweep().voltages;
+        sweepsettings::ScanVoltageArguments args = sent;
+        const int result = cntrl.setScanVoltages(args.start, args.end, args.leadCh, args.step);
+        if (result == 1)
+            unitSweep = sent;
+        return result;
+    };
+    const int result = sendBoxes();
+    if (result == 1)
         return;
-    }
     // A refused sweep falls back to a fixed one that every unit takes, sent
     // as the boxes show it.
     writeSweepWidgets(sweepsettings::fallbackSweep());
-    const sweepsettings::ScanVoltageArguments fallbackSent =
-        sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant);
-    sweepsettings::ScanVoltageArguments fallback = fallbackSent;
-    if (cntrl.setScanVoltages(fallback.start, fallback.end, fallback.leadCh, fallback.step) == 1)
-        unitSweep = fallbackSent;
+    sendBoxes();
     showCritical(errorText("Failed to set scan voltages", result));
 }
 

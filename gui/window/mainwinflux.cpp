@@ -26,8 +26,8 @@ void MainWin::setFluxIonConstant()
     // exponent sign, an exponent still growing past the range): they leave
     // the plot's constant as it is, and the field returns to the text in
     // force when the edit ends (the validator's fixup). A refused text that
-    // no one typed (from a settings or data file) goes back at once, so the
-    // field never shows a constant the plot does not use.
+    // no one typed goes back at once, so the field never shows a constant
+    // the plot does not use.
     for (const QLineEdit* field : fields)
         if (field->isModified())
             return;
