@@ -44,8 +44,11 @@ int RaftonCntrl::setScanVoltages(double* start, double* end, int& leadCh, double
     if (s.error == SweepError::NotFinite)
         return refuseNonFinite(SCAN_VOLTAGES_FAILED, s.argument);
 
+    // The sweeps of the old sweep still in the unit's FIFO and in the word
+    // buffer would be read after the change under the new set voltages: the
+    // stop clears both.
     const bool wasRunning = run_en;
-    if (connected && wasRunning && !stopForSetup(*this, false, "Failed to stop already running scan\n"))
+    if (connected && wasRunning && !stopForSetup(*this, true, "Failed to stop already running scan\n"))
         return 0;
     for (int i = 0; i < 3; ++i) {
         start[i] = s.start[i];

@@ -127,9 +127,9 @@ std::vector<Row> connectedRows()
         {"setScanVoltages(start,end,lead,step)", S::Idle, F::None, 0, 1, "", false, {}, {}},
         {"setScanVoltages(start,end,lead,step)", S::Idle, F::StopWrite, 1, 1, "", false, {}, {}},
         {"setScanVoltages(start,end,lead,step)", S::Idle, F::RestartWrite, 1, 1, "", false, {}, {}},
-        {"setScanVoltages(start,end,lead,step)", S::Running, F::None, 0, 1, "-- -R", true, {}, {}},
-        {"setScanVoltages(start,end,lead,step)", S::Running, F::StopWrite, 1, 0, "--!", false, {}, {STOP_SCAN}},
-        {"setScanVoltages(start,end,lead,step)", S::Running, F::RestartWrite, 2, 0, "-- -R!", true, {}, {RERUN}},
+        {"setScanVoltages(start,end,lead,step)", S::Running, F::None, 0, 1, "C- -R", true, {}, {}},
+        {"setScanVoltages(start,end,lead,step)", S::Running, F::StopWrite, 1, 0, "C-!", false, {}, {STOP_SCAN}},
+        {"setScanVoltages(start,end,lead,step)", S::Running, F::RestartWrite, 2, 0, "C- -R!", true, {}, {RERUN}},
 
         {"setScanVoltages(two segments)", S::Idle, F::None, 0, 1, "", false, {}, {}},
         {"setScanVoltages(two segments)", S::Idle, F::StopWrite, 1, 1, "", false, {}, {}},

@@ -286,7 +286,7 @@ TEST_F(SetupValuesTest, RefusedSweepKeepsTheCodesAndLeavesTheScanStopped)
     int lead = 1;
     mark();
     EXPECT_EQ(c->setScanVoltages(start, end, lead, step), 0);
-    EXPECT_EQ(transfersSinceMark(), "--");
+    EXPECT_EQ(transfersSinceMark(), "C-");
     EXPECT_FALSE(c->run_en.load());
     EXPECT_EQ(c->v_a_start, before);
     EXPECT_EQ(c->iv_steps, steps);

@@ -127,7 +127,9 @@ TEST_F(OneScan, MissingOrShortTableIsRebuiltFromTheCodes)
 
 // A sweep changed while the scan runs restarts it without a scan start; the
 // set voltages follow the new sweep, also with the same step count, and a
-// switch from measured back to set voltages finds the sweep in force.
+// switch from measured back to set voltages finds the sweep in force. No
+// sweep measured before the change is read after it under the new voltages:
+// each point's current is the one of the voltage it is reported with.
 TEST_F(OneScan, SetVoltagesFollowASweepChangedWhileTheScanRuns)
 {
     run();
@@ -160,6 +162,9 @@ TEST_F(OneScan, SetVoltagesFollowASweepChangedWhileTheScanRuns)
         for (unsigned j = 0; j < y; ++j)
             expected[j] = k.start + inc * j;
         EXPECT_EQ(std::vector<double>(data, data + y), expected);
+        for (unsigned j = 0; j < y; ++j)
+            EXPECT_NEAR(data[y + j], usbsim::collectorCurrent(physics, expected[j], -1.0), 6 * physics.adcIPair[0][1])
+                << "current at " << expected[j] << " V";
     }
 }
 
