@@ -186,8 +186,12 @@ private:
     void setMirrorsEnabled(bool enabled);
     void setRunButtonOff();
     // Starts the plot's average again, as a new sweep average does, when an
-    // acquisition of `sweep` would join traces of another sweep.
-    void keepAverageToOneSweep(const sweepsettings::AcquiredSweep& sweep);
+    // acquisition of `sweep` would join traces of another sweep or of a
+    // sweep not known. `result` is the acquisition, its DC bias subtracted.
+    void keepAverageToOneSweep(const sweepsettings::AcquiredSweep& sweep, const ScanResult& result);
+    // Whether that acquisition may join the average on screen, which holds
+    // at least one acquisition.
+    bool joinsAverage(const sweepsettings::AcquiredSweep& sweep, const ScanResult& result) const;
     // pauseScan ends a running scan's read and reports whether it did;
     // resumeScan(true) starts the scan again. Callers use ScanPause.
     bool pauseScan();
@@ -217,8 +221,8 @@ private:
     void applySweepSwitchView();
     // The sweep boxes to the controller; notes in unitSweep what it took.
     void sendSweep();
-    // The sweep the controls describe, as sendSweep would send it, over the
-    // DC bias they hold.
+    // The sweep the controls describe, in window order as sendSweep notes
+    // it, over the DC bias they hold.
     sweepsettings::AcquiredSweep controlsSweep() const;
     // Every controller setting of the window, in the order of a connect; a
     // connect and every restore send the set through here. The idle
@@ -278,11 +282,18 @@ private:
     // restore sends it once, with everything else.
     bool holdSweep = false;
     // The sweep the unit runs: the arguments of the last scan-voltage call
-    // it took, as the window passed them.
+    // it took, as the window passed them, in window order.
     sweepsettings::ScanVoltageArguments unitSweep;
-    // The sweep of the traces in the plot's average; empty while unknown
-    // (traces of a file that holds no settings).
+    // The sweep of the traces in the plot's average: the last acquisition's,
+    // or the controls of an opened file that holds them; empty before any.
     std::optional<sweepsettings::AcquiredSweep> averagedSweep;
+    // Where the data set on screen came from, until the first acquisition
+    // after an open: a file whose controls are taken as the sweep of its
+    // traces (the acquisition must also lie on the file's voltage axis), or
+    // a file that holds no controls (autosave, versions 10 and 11), whose
+    // sweep is not known and never joins a new acquisition.
+    enum class OpenedSweep { None, FromControls, Unknown };
+    OpenedSweep openedSweep = OpenedSweep::None;
     bool closeQuestionOpen = false;
 
     // The read the scan waits for (TransactionThread's generation).

@@ -78,11 +78,11 @@ void MainWin::sendSweep()
     // The sweep boxes as they stand, noted as the window passed them: the
     // controller rounds its arguments to DAC codes in place.
     const auto sendBoxes = [this] {
-        const sweepsettings::ScanVoltageArguments sent = controlsSweep().voltages;
-        sweepsettings::ScanVoltageArguments args = sent;
+        const sweepsettings::SweepSettings boxes = sweepFromWidgets();
+        sweepsettings::ScanVoltageArguments args = sweepsettings::scanVoltageArguments(boxes, cntrl.secondVariant);
         const int result = cntrl.setScanVoltages(args.start, args.end, args.leadCh, args.step);
         if (result == 1)
-            unitSweep = sent;
+            unitSweep = sweepsettings::windowOrderArguments(boxes);
         return result;
     };
     const int result = sendBoxes();
@@ -97,7 +97,7 @@ void MainWin::sendSweep()
 
 sweepsettings::AcquiredSweep MainWin::controlsSweep() const
 {
-    return {sweepsettings::scanVoltageArguments(sweepFromWidgets(), cntrl.secondVariant), ui.dcBiasSpin->value()};
+    return {sweepsettings::windowOrderArguments(sweepFromWidgets()), ui.dcBiasSpin->value()};
 }
 
 void MainWin::setScanParameters()

@@ -8,6 +8,7 @@
 #include "exportfiledialog.h"
 #include "openeddatafile.h"
 #include "settingsfile.h"
+#include "settingsgroups.h"
 #include "traceplotter.h"
 
 #include <QCloseEvent>
@@ -59,16 +60,23 @@ bool MainWin::openDataFile(const QString& fileName)
         opened = tracePlotter->openV13(name, file.data(), file.size(), check.location, *check.iniPart);
         if (opened) {
             restoreSettings(*check.iniPart->settings(), false);
-            // The file's controls describe the sweep its traces were taken
-            // on; scans of that sweep add to its average.
-            averagedSweep = controlsSweep();
+            // A file with the window's group gives the sweep its traces were
+            // taken on; scans of that sweep add to its average. An autosave
+            // file holds none: the controls stay as they are and describe
+            // nothing of its traces.
+            if (settingsgroups::holdsWindowGroup(*check.iniPart->settings())) {
+                averagedSweep = controlsSweep();
+                openedSweep = OpenedSweep::FromControls;
+            } else {
+                openedSweep = OpenedSweep::Unknown;
+            }
         }
     } else {
         // An all-binary file holds no settings group: the header and the
         // controls stay as they are, and its sweep is not known.
         opened = tracePlotter->open(name, file.data(), file.size()) == 1;
         if (opened)
-            averagedSweep.reset();
+            openedSweep = OpenedSweep::Unknown;
     }
     return opened;
 }

@@ -8,7 +8,10 @@
 #include "sweepsettings.h"
 #include "mirrorpairs.h"
 #include "settingsdialog.h"
+#include "traceplot.h"
 #include "traceplotter.h"
+#include "tracestore.h"
+#include "voltageaxis.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
@@ -114,7 +117,7 @@ void MainWin::updateMeasuredData()
     // DC bias. The buffer is the controller's and is modified in place.
     const double dcBias = ui.dcBiasSpin->value();
     sweepsettings::subtractDcBias(r.data, r.xLength, r.yLength, dcBias);
-    keepAverageToOneSweep({unitSweep, dcBias});
+    keepAverageToOneSweep({unitSweep, dcBias}, r);
     QStringList autoSaveMessages;
     const bool autoSaved = tracePlotter->addData(r.data, r.xLength, r.yLength, r.timeRes, r.acqStart,
                                                  autoSaveMessages) != 0;
@@ -142,15 +145,39 @@ void MainWin::updateMeasuredData()
     updateProgressBar();
 }
 
-void MainWin::keepAverageToOneSweep(const sweepsettings::AcquiredSweep& sweep)
+void MainWin::keepAverageToOneSweep(const sweepsettings::AcquiredSweep& sweep, const ScanResult& result)
 {
     // Another sweep, or the same one over another bias, puts other energies
     // at the same points: averaged with the traces on screen it would show
     // peaks the plasma does not have. The same sweep sent again at a
     // connect, a restore or a resume averages on.
-    if (tracePlotter->avgCount() > 0 && averagedSweep && *averagedSweep != sweep)
+    if (tracePlotter->avgCount() > 0 && !joinsAverage(sweep, result))
         tracePlotter->setAvgEnv(0);
     averagedSweep = sweep;
+    openedSweep = OpenedSweep::None;
+}
+
+bool MainWin::joinsAverage(const sweepsettings::AcquiredSweep& sweep, const ScanResult& result) const
+{
+    switch (openedSweep) {
+    case OpenedSweep::Unknown:
+        // The voltages cannot tell: the automatic layout moves the sweep
+        // with the bias, so two biases give nearly the same axis.
+        return false;
+    case OpenedSweep::FromControls: {
+        if (!averagedSweep || *averagedSweep != sweep)
+            return false;
+        // A file saved after a sweep edit holds the new controls beside the
+        // old sweep's traces.
+        const TraceStore& store = tracePlotter->tracePlot()->traceStore();
+        return store.stored() > 0 &&
+               voltageaxis::sameVoltageAxis({store.traces(0), store.xLength(), store.yLength()},
+                                            {result.data, result.xLength, result.yLength});
+    }
+    case OpenedSweep::None:
+        break;
+    }
+    return !averagedSweep || *averagedSweep == sweep;
 }
 
 void MainWin::startRead()

@@ -121,6 +121,28 @@ inline void installRecord(const UnitRecord& unit)
     usbsim::setI2cMemory(usbsim::CALIBRATION_RECORD_ADDRESS, record);
 }
 
+// The cumulative average of the traces the plot holds, summed oldest first
+// as they arrived: what the plot's average is when it covers exactly these.
+inline std::vector<double> meanOfStoredTraces(const TraceStore& s)
+{
+    const size_t n = 2 * size_t(s.yLength()) * s.xLength();
+    const uint count = s.stored();
+    std::vector<double> sum(s.traces(count - 1), s.traces(count - 1) + n);
+    for (uint slot = count - 1; slot-- > 0;)
+        for (size_t i = 0; i < n; ++i)
+            sum[i] += s.traces(slot)[i];
+    for (double& v : sum)
+        v /= count;
+    return sum;
+}
+
+// The plot's average as it stands.
+inline std::vector<double> averageTrace(const TraceStore& s)
+{
+    const size_t n = 2 * size_t(s.yLength()) * s.xLength();
+    return std::vector<double>(s.avgTrace(), s.avgTrace() + n);
+}
+
 class MainWinTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { initProgramResources(); }

@@ -305,25 +305,6 @@ TEST_F(MainWinTest, StatusBarIsLiveDuringAScan)
     EXPECT_EQ(window->stateLabel->text(), QStringLiteral("Idle"));
 }
 
-namespace {
-
-// The cumulative average of the traces the plot holds, summed oldest first
-// as they arrived: what the plot's average is when it covers exactly these.
-std::vector<double> meanOfStoredTraces(const TraceStore& s)
-{
-    const size_t n = 2 * size_t(s.yLength()) * s.xLength();
-    const uint count = s.stored();
-    std::vector<double> sum(s.traces(count - 1), s.traces(count - 1) + n);
-    for (uint slot = count - 1; slot-- > 0;)
-        for (size_t i = 0; i < n; ++i)
-            sum[i] += s.traces(slot)[i];
-    for (double& v : sum)
-        v /= count;
-    return sum;
-}
-
-} // namespace
-
 TEST_F(MainWinTest, ANewSweepStartsANewAverageAndOtherChangesKeepIt)
 {
     using Apply = std::function<void(MainWinTestAccess&)>;
@@ -424,8 +405,7 @@ TEST_F(MainWinTest, ANewSweepStartsANewAverageAndOtherChangesKeepIt)
             EXPECT_EQ(acquisitions(), expected);
             EXPECT_EQ(store().stored(), expected);
             ASSERT_GT(store().stored(), 0u);
-            const size_t n = 2 * size_t(store().yLength()) * store().xLength();
-            EXPECT_EQ(std::vector<double>(store().avgTrace(), store().avgTrace() + n), meanOfStoredTraces(store()));
+            EXPECT_EQ(averageTrace(store()), meanOfStoredTraces(store()));
         }
     }
 }

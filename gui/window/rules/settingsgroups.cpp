@@ -386,4 +386,9 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
     return result;
 }
 
+bool holdsWindowGroup(QSettings& settings)
+{
+    return settings.childGroups().contains(QString::fromLatin1(kMainWinGroup));
+}
+
 } // namespace settingsgroups

@@ -114,4 +114,9 @@ struct ReadResult {
 // energy range is clamped by the limit of the restored DC bias.
 ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui);
 
+// Whether `settings` (at its top level) holds the group "MainWin". A data
+// file without it, such as an autosave file, says nothing of the controls
+// its traces were taken with.
+bool holdsWindowGroup(QSettings& settings);
+
 } // namespace settingsgroups

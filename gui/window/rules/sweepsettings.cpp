@@ -48,6 +48,11 @@ ScanVoltageArguments scanVoltageArguments(const SweepSettings& sweep, bool secon
     return args;
 }
 
+ScanVoltageArguments windowOrderArguments(const SweepSettings& sweep)
+{
+    return scanVoltageArguments(sweep, false);
+}
+
 bool operator==(const ScanVoltageArguments& a, const ScanVoltageArguments& b)
 {
     for (int k = 0; k < 3; ++k)

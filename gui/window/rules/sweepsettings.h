@@ -44,13 +44,18 @@ struct ScanVoltageArguments {
     double step = -1.0;
 };
 ScanVoltageArguments scanVoltageArguments(const SweepSettings& sweep, bool secondVariant);
+// The same arguments in window order, whatever the hardware variant: the
+// sweep as the window names it, so that one sweep reads the same before a
+// connect and on either variant.
+ScanVoltageArguments windowOrderArguments(const SweepSettings& sweep);
 bool operator==(const ScanVoltageArguments& a, const ScanVoltageArguments& b);
 bool operator!=(const ScanVoltageArguments& a, const ScanVoltageArguments& b);
 
 // The sweep an acquisition was measured on: the scan-voltage arguments the
-// unit took and the DC bias subtracted from its voltages. Traces average
-// point by point only when these are equal to the bit; the timing, the
-// samples per step and the current range leave them alone.
+// unit took, in window order (windowOrderArguments), and the DC bias
+// subtracted from its voltages. Traces average point by point only when
+// these are equal to the bit; the timing, the samples per step and the
+// current range leave them alone.
 struct AcquiredSweep {
     ScanVoltageArguments voltages;
     double dcBias = 0.0; // V
