@@ -245,6 +245,8 @@ TEST_F(MainWinSettingsStoreTest, AMissingFileOrGroupGivesEveryDefaultAndAnEmptyH
         }
         auto win = makeWindow();
         EXPECT_EQ(controlStates(win->ui), defaultStates());
+        // The product's default, not one fitted to the simulated plasma.
+        EXPECT_EQ(win->ui.ionEnergyRangeSpin->value(), 50.0);
         EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
         // A window already in use reads the same from the file.
         changeEveryControl(win->ui, 0.3, false);
@@ -282,6 +284,7 @@ TEST_F(LoadDefaultSettingsTest, TheDefaultsReplaceTheSettingsFileAndComeBackInto
     win->loadDefConf();
     EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), readAll(QStringLiteral("veltor.defconf")));
     EXPECT_EQ(controlStates(win->ui), defaultStates());
+    EXPECT_EQ(win->ui.ionEnergyRangeSpin->value(), 50.0);
     EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
