@@ -6,5 +6,12 @@
 #include <QByteArray>
 #include <QString>
 
-// False with the file system's reason in `reason`.
-bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* reason);
+// What stopped a write: the folder (or the target) refused the temporary
+// file, the bytes could not all be written out (a full disk), or the folder
+// refused the temporary file's rename over the target.
+enum class WholeFileFailure { None, Create, Write, Replace };
+
+// False with the file system's reason in `reason` and what failed in
+// `failure`.
+bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* reason,
+                    WholeFileFailure* failure = nullptr);
