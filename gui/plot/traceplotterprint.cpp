@@ -85,9 +85,16 @@ bool TracePlotter::printToPrinter(QPrinter& printer)
 
 QString TracePlotter::printFileName(const QString& caption, const QString& filter, const QString& suffix)
 {
-    QString name = QFileDialog::getSaveFileName(this, caption, printDirName, filter);
+    QFileDialog dialog(this, caption, printDirName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Added before the dialog asks whether to replace an existing file, so
+    // the question is about the file that is written.
+    dialog.setDefaultSuffix(suffix);
+    QString name = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (name.isEmpty())
         return QString();
+    // A name the dialog leaves without one: "name.", or a path through a
+    // folder whose name holds a dot.
     if (QFileInfo(name).suffix().isEmpty()) {
         if (!name.endsWith(QLatin1Char('.')))
             name += QLatin1Char('.');

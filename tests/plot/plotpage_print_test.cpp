@@ -6,9 +6,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <qwt_text.h>
@@ -119,6 +122,61 @@ TEST_F(PlotPageTest, PdfAndSvgSlotsAskForANameAndAddTheSuffix)
     EXPECT_EQ(page->printDirName, before);
     EXPECT_EQ(QDir().entryList(QDir::Files), files);
     EXPECT_TRUE(page->messages.isEmpty());
+}
+
+TEST_F(PlotPageTest, AnExistingFileTypedWithoutItsSuffixIsReplacedOnlyAfterTheQuestion)
+{
+    build();
+    add(1, 40);
+    struct Case {
+        QAction* Ui_MainWinClass::*action;
+        const char* existing;
+        QMessageBox::StandardButton answer;
+        QByteArray written; // how the file starts once replaced
+    };
+    const Case cases[] = {
+        {&Ui_MainWinClass::actionTo_PDF, "plain.pdf", QMessageBox::No, "%PDF"},
+        {&Ui_MainWinClass::actionTo_PDF, "plain.pdf", QMessageBox::Yes, "%PDF"},
+        {&Ui_MainWinClass::actionTo_SVG, "plain.svg", QMessageBox::No, "<?xml"},
+        {&Ui_MainWinClass::actionTo_SVG, "plain.svg", QMessageBox::Yes, "<?xml"},
+    };
+    const QByteArray earlier("an earlier drawing");
+    // The dialogs start here, where the name is typed.
+    page->printDirName = QDir::currentPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.existing) + (c.answer == QMessageBox::Yes ? " replaced" : " kept"));
+        ASSERT_TRUE(writeBytes(c.existing, earlier));
+        QPointer<QFileDialog> fileDialog;
+        DialogScript script;
+        script.then([&](QWidget* modal) {
+            fileDialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_TRUE(fileDialog);
+            acceptFileName(*fileDialog, QStringLiteral("plain"));
+        });
+        script.then([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || !box->button(c.answer))
+                return rejectUnexpected(modal, "the question about the existing file");
+            box->button(c.answer)->click();
+            // Not replaced: the dialog stays open for another name; this
+            // user cancels it.
+            if (c.answer == QMessageBox::No && fileDialog)
+                QTimer::singleShot(0, fileDialog.data(), [&fileDialog] { fileDialog->reject(); });
+        });
+        (ui.*c.action)->trigger();
+        EXPECT_EQ(script.stepsLeft(), 0u) << "no question about the existing file";
+        ASSERT_EQ(script.seen.size(), 2u);
+        EXPECT_TRUE(script.seen[1].startsWith(QString::fromLatin1(c.existing) + " already exists."))
+            << script.seen[1].toStdString();
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(fileBytes(c.existing), earlier);
+        } else {
+            EXPECT_TRUE(fileBytes(c.existing).startsWith(c.written));
+            EXPECT_EQ(page->printDirName, QFileInfo(c.existing).absoluteFilePath());
+        }
+        EXPECT_FALSE(QFileInfo::exists("plain"));
+        EXPECT_TRUE(page->messages.isEmpty());
+    }
 }
 
 TEST_F(PlotPageTest, PdfFileIsOneLandscapePageByVeltorData)
