@@ -2,22 +2,36 @@
 
 #include <QSaveFile>
 
-bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* reason, WholeFileFailure* failure)
+bool commitWhole(QSaveFile& file, QString* reason, WholeFileFailure* failure)
 {
-    QSaveFile out(target);
     WholeFileFailure failed = WholeFileFailure::None;
-    if (!out.open(QIODevice::WriteOnly))
-        failed = WholeFileFailure::Create;
-    // Written out before the commit: the commit renames the temporary file
-    // even when its last buffered bytes found the disk full.
-    else if (out.write(bytes) != bytes.size() || !out.flush())
+    if (!file.flush())
         failed = WholeFileFailure::Write;
-    else if (!out.commit())
-        failed = out.error() == QFileDevice::RenameError ? WholeFileFailure::Replace : WholeFileFailure::Write;
+    else if (!file.commit())
+        failed = file.error() == QFileDevice::RenameError ? WholeFileFailure::Replace : WholeFileFailure::Write;
     if (failure)
         *failure = failed;
     if (failed == WholeFileFailure::None)
         return true;
+    if (reason)
+        *reason = file.errorString();
+    // Removes the temporary file, which a failed flush leaves open.
+    file.cancelWriting();
+    return false;
+}
+
+bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* reason, WholeFileFailure* failure)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) {
+        if (failure)
+            *failure = WholeFileFailure::Create;
+    } else if (out.write(bytes) != bytes.size()) {
+        if (failure)
+            *failure = WholeFileFailure::Write;
+    } else {
+        return commitWhole(out, reason, failure);
+    }
     if (reason)
         *reason = out.errorString();
     out.cancelWriting();

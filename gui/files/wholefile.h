@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QSaveFile;
+
 // What stopped a write: the folder (or the target) refused the temporary
 // file, the bytes could not all be written out (a full disk), or the folder
 // refused the temporary file's rename over the target.
@@ -15,3 +17,10 @@ enum class WholeFileFailure { None, Create, Write, Replace };
 // `failure`.
 bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* reason,
                     WholeFileFailure* failure = nullptr);
+
+// Commits `file` once every byte written to it is out. Qt's commit renames
+// the temporary file even when writing out the last bytes it still buffers
+// fails (a full disk), which would put a truncated file in the target's
+// place. False with the reason (and what failed, Write or Replace); the
+// target keeps its old bytes.
+bool commitWhole(QSaveFile& file, QString* reason, WholeFileFailure* failure = nullptr);

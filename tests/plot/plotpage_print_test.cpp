@@ -1,6 +1,8 @@
-// Printing the plot page: the PDF and SVG slots with their file dialogs, the
-// printer output rendered into a PDF printer, and the files checked by
-// independent readers (pdfinfo, pdftoppm, an XML parser).
+// Printing the plot page: the PDF and SVG slots with their file dialogs and
+// the question about an existing file, the printer output rendered into a
+// PDF printer, the files checked by independent readers (pdfinfo, pdftoppm,
+// an XML parser), and an old file kept when an output fails.
+#include "file_size_limit.h"
 #include "modal_dialogs.h"
 #include "plotpage_fixture.h"
 
@@ -286,6 +288,44 @@ TEST_F(PlotPageTest, UnwritablePrintTargetIsReportedAndLeavesNoFile)
     EXPECT_TRUE(page->messages[0].startsWith("Failed to printPDF data\nError code: Cannot write file 'missing/plot.pdf' ("));
     EXPECT_TRUE(page->messages[1].startsWith("Failed to printSVG data\nError code: Cannot write file 'missing/plot.svg' ("));
     EXPECT_FALSE(QFileInfo::exists("missing"));
+}
+
+TEST_F(PlotPageTest, AnOutputWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
+{
+    build();
+    add(1, 40);
+    struct Case {
+        const char* name;
+        bool (RecordingPlotter::*print)(const QString&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plot.pdf", &RecordingPlotter::printToPdf, "Failed to printPDF data\nError code: Cannot write file 'plot.pdf' ("},
+        {"plot.svg", &RecordingPlotter::printToSvg, "Failed to printSVG data\nError code: Cannot write file 'plot.svg' ("},
+    };
+    const QByteArray old("an earlier drawing");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same output elsewhere gives its size.
+        const QString probe = QStringLiteral("probe.") + QFileInfo(c.name).suffix();
+        ASSERT_TRUE((page->*c.print)(probe));
+        const qint64 whole = QFileInfo(probe).size();
+        QFile::remove(probe);
+        ASSERT_TRUE(writeBytes(c.name, old));
+        bool printed = true;
+        {
+            // Everything but the last byte fits.
+            FileSizeLimit fullDisk(whole - 1);
+            ASSERT_TRUE(fullDisk.holds());
+            printed = (page->*c.print)(QString::fromLatin1(c.name));
+        }
+        EXPECT_FALSE(printed);
+        ASSERT_EQ(page->messages.size(), 1);
+        EXPECT_TRUE(page->messages[0].startsWith(c.message)) << page->messages[0].toStdString();
+        page->messages.clear();
+        EXPECT_EQ(fileBytes(c.name), old);
+        EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
+    }
 }
 
 } // namespace
