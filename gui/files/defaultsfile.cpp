@@ -28,12 +28,17 @@ DefaultsLoad replaceSettingsByDefaults(const QString& settingsFile, const QStrin
     }
 
     // An existing settings file is replaced, not removed first: whatever
-    // fails, it stays as it was.
+    // fails, it stays as it was. The message names what failed: the folder
+    // refusing to let a new file take its place is what a removal would
+    // have met; a copy that cannot be written out (a full disk) is the copy's.
     const bool existed = QFileInfo::exists(settingsFile);
     QString reason;
-    if (!writeWholeFile(settingsFile, bytes, &reason)) {
-        result.message = existed ? QStringLiteral("Failed to remove existing configuration file '%1'").arg(settingsFile)
-                                 : copyFailed;
+    WholeFileFailure failure = WholeFileFailure::None;
+    if (!writeWholeFile(settingsFile, bytes, &reason, &failure)) {
+        const bool replacementRefused = failure == WholeFileFailure::Create || failure == WholeFileFailure::Replace;
+        result.message = existed && replacementRefused
+                             ? QStringLiteral("Failed to remove existing configuration file '%1'").arg(settingsFile)
+                             : copyFailed;
         result.detail = QStringLiteral("Cannot write '%1': %2").arg(QFileInfo(settingsFile).absoluteFilePath(), reason);
         return result;
     }

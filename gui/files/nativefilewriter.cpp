@@ -1,6 +1,7 @@
 #include "nativefilewriter.h"
 
 #include "nativeblock.h"
+#include "wholefile.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -44,7 +45,8 @@ NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter&
         file.cancelWriting();
         return failed(Failure::Write, reason);
     }
-    if (!file.commit())
-        return failed(Failure::Write, file.errorString());
+    QString reason;
+    if (!commitWhole(file, &reason))
+        return failed(Failure::Write, reason);
     return {};
 }

@@ -176,8 +176,9 @@ private:
     void reportRefusedBlock(const QString& fileName, DataBlockError error, quint32 yLength, quint32 xLength);
     // Writes the autosave file of the acquisition just added.
     bool autoSaveData();
-    // Asks for the name of a PDF or SVG file; adds `suffix` when the name
-    // has none. Null when cancelled.
+    // Asks for the name of a PDF or SVG file, `suffix` added to a name
+    // without one before the dialog asks about replacing an existing file.
+    // Null when cancelled.
     QString printFileName(const QString& caption, const QString& filter, const QString& suffix);
 
     TracePlot* plot = nullptr;

@@ -5,6 +5,7 @@
 #include "matfilewriter.h"
 #include "spreadsheetwriter.h"
 #include "traceplot.h"
+#include "wholefile.h"
 
 #include <QDateTime>
 #include <QSaveFile>
@@ -19,8 +20,9 @@ QString commitExport(QSaveFile& file, const ExportResult& result)
         file.cancelWriting();
         return result.errorText.isEmpty() ? QStringLiteral("Write failed") : result.errorText;
     }
-    if (!file.commit())
-        return file.errorString();
+    QString reason;
+    if (!commitWhole(file, &reason))
+        return reason;
     return QString();
 }
 

@@ -3,6 +3,7 @@
 #include "traceplotter.h"
 
 #include "traceplot.h"
+#include "wholefile.h"
 
 #include <qwt_plot_renderer.h>
 #include <qwt_text.h>
@@ -85,9 +86,16 @@ bool TracePlotter::printToPrinter(QPrinter& printer)
 
 QString TracePlotter::printFileName(const QString& caption, const QString& filter, const QString& suffix)
 {
-    QString name = QFileDialog::getSaveFileName(this, caption, printDirName, filter);
+    QFileDialog dialog(this, caption, printDirName, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // Added before the dialog asks whether to replace an existing file, so
+    // the question is about the file that is written.
+    dialog.setDefaultSuffix(suffix);
+    QString name = dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (name.isEmpty())
         return QString();
+    // A name the dialog leaves without one: "name.", or a path through a
+    // folder whose name holds a dot.
     if (QFileInfo(name).suffix().isEmpty()) {
         if (!name.endsWith(QLatin1Char('.')))
             name += QLatin1Char('.');
@@ -116,6 +124,7 @@ void TracePlotter::printSVG()
 bool TracePlotter::printToPdf(const QString& fileName)
 {
     QSaveFile file(fileName);
+    QString reason;
     bool written = false;
     if (file.open(QIODevice::WriteOnly)) {
         // The page and resolution of a printer at screen resolution, so the
@@ -130,17 +139,18 @@ bool TracePlotter::printToPdf(const QString& fileName)
         written = renderPlot(plot, writer, QwtPlotRenderer());
         if (!written)
             file.cancelWriting();
-        written = file.commit() && written;
+        written = written && commitWhole(file, &reason);
     }
     if (!written)
         showCritical(QStringLiteral("Failed to printPDF data\nError code: Cannot write file '%1' (%2)\n")
-                         .arg(fileName, fileError(file, "PDF output failed")));
+                         .arg(fileName, reason.isEmpty() ? fileError(file, "PDF output failed") : reason));
     return written;
 }
 
 bool TracePlotter::printToSvg(const QString& fileName)
 {
     QSaveFile file(fileName);
+    QString reason;
     bool written = false;
     if (file.open(QIODevice::WriteOnly)) {
         QSvgGenerator generator;
@@ -151,10 +161,10 @@ bool TracePlotter::printToSvg(const QString& fileName)
         written = renderPlot(plot, generator, QwtPlotRenderer());
         if (!written)
             file.cancelWriting();
-        written = file.commit() && written;
+        written = written && commitWhole(file, &reason);
     }
     if (!written)
         showCritical(QStringLiteral("Failed to printSVG data\nError code: Cannot write file '%1' (%2)\n")
-                         .arg(fileName, fileError(file, "SVG output failed")));
+                         .arg(fileName, reason.isEmpty() ? fileError(file, "SVG output failed") : reason));
     return written;
 }

@@ -219,10 +219,24 @@ void EndToEndTest::firstSession()
     ASSERT_NO_FATAL_FAILURE(setAutoSave(false));
     ASSERT_NO_FATAL_FAILURE(connectWithF5());
 
-    // A first scan in the automatic layout shows the plasma's two ion
-    // populations as IEDF peaks at their energies.
+    // A first scan in the automatic layout, over the default ion energy
+    // range of 50 eV, shows the plasma's lower ion population as an IEDF
+    // peak at its energy and the upper one's edge rising at the end.
     ASSERT_TRUE(ui().actionStandard->isChecked());
+    EXPECT_EQ(ui().ionEnergyRangeSpin->value(), 50.0);
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().runScanSpin, QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(click(ui().runScanButton));
+    ASSERT_TRUE(eventually([this] { return !win->scanning; }));
+    ASSERT_EQ(store().stored(), 1u);
+    const std::vector<IedfPeak> lower = shownIedfPeaks(store());
+    ASSERT_EQ(lower.size(), 1u);
+    EXPECT_NEAR(lower[0].energy, 20.0, 2.0);
+    const uint last = store().yLength() - 1 - store().remEnd();
+    EXPECT_GT(store().avgdIdV()[last], 0.1 * lower[0].iedf);
+
+    // A range of 80 eV shows both populations as peaks at their energies.
+    ASSERT_NO_FATAL_FAILURE(typeInto(ui().ionEnergyRangeSpin, QStringLiteral("80")));
+    EXPECT_EQ(ui().ionEnergyRangeSpin->value(), 80.0);
     ASSERT_NO_FATAL_FAILURE(click(ui().runScanButton));
     ASSERT_TRUE(eventually([this] { return !win->scanning; }));
     ASSERT_EQ(store().stored(), 1u);

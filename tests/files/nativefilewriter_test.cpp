@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <gtest/gtest.h>
@@ -117,8 +118,20 @@ TEST(NativeFileWriter, FullDiskKeepsTheOldFileByteForByte)
 {
     TraceStore store;
     fill(store, 8, 1000);
+    ASSERT_TRUE(writeNativeFile("set.vdf", twoGroups, store, 1, 1.0, 0).ok());
+    const qint64 whole = QFileInfo("set.vdf").size();
+    TraceStore small;
+    fill(small, 1, 10);
+    ASSERT_TRUE(writeNativeFile("set.vdf", twoGroups, small, 1, 1.0, 0).ok());
+    const qint64 wholeSmall = QFileInfo("set.vdf").size();
     const QByteArray old("an earlier data set");
     ASSERT_TRUE(writeBytes("set.vdf", old));
+    // All but the last byte fits: the disk fills with the last bytes the
+    // writer still holds when it is done.
+    EXPECT_EQ(writeWithFileLimit(whole - 1, store), 0);
+    EXPECT_EQ(bytesOf("set.vdf"), old);
+    EXPECT_EQ(writeWithFileLimit(wholeSmall - 1, small), 0);
+    EXPECT_EQ(bytesOf("set.vdf"), old);
     // The INI part fits, the block does not.
     EXPECT_EQ(writeWithFileLimit(16384, store), 0);
     EXPECT_EQ(bytesOf("set.vdf"), old);

@@ -1,18 +1,24 @@
 // Settings files written completely or not at all: the groups of several
 // writers committed at once, the keys no writer sets kept, a failed write
-// that leaves the old file, and "Load Default Settings" replacing the
-// settings file by the defaults file.
+// that leaves the old file and names what failed, and "Load Default
+// Settings" replacing the settings file by the defaults file.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "defaultsfile.h"
+#include "file_size_limit.h"
 #include "ini_groups.h"
 #include "settingsfile.h"
 #include "temp_folder_guard.h"
 #include "unwritable_dir.h"
+#include "wholefile.h"
 
 namespace {
 
@@ -39,6 +45,52 @@ QStringList strayFiles(const QString& dir, const QStringList& expected)
 }
 
 const QByteArray kOldSettings = "[MainWin]\nvaStartSpin=7\n\n[Preferences]\nautoSave=false\n";
+
+// A folder everybody may write into, where only a file's owner may replace
+// it (the sticky bit, as on /tmp), entered as another user: that user makes
+// and writes a new file, but its rename over the owner's settings file is
+// refused, as a removal would be. Only root can take another user's part.
+class StickyFolderAsAnotherUser {
+public:
+    StickyFolderAsAnotherUser(const QString& dir, const QString& ownersFile) : path(QFile::encodeName(dir))
+    {
+        if (geteuid() != 0)
+            return;
+        // The other user may write into the file, so only the folder stands
+        // in the way.
+        chmod(QFile::encodeName(ownersFile).constData(), 0666);
+        chmod(path.constData(), 01777);
+        const QByteArray parent = QFile::encodeName(QDir(dir + QStringLiteral("/..")).absolutePath());
+        struct stat info { };
+        if (stat(parent.constData(), &info) == 0) {
+            parentMode = info.st_mode & 07777;
+            chmod(parent.constData(), parentMode | 0055);
+            parentPath = parent;
+        }
+        dropped = seteuid(kNobody) == 0;
+    }
+
+    ~StickyFolderAsAnotherUser()
+    {
+        if (dropped && seteuid(0) != 0)
+            ADD_FAILURE() << "cannot take the root user back";
+        if (!parentPath.isEmpty())
+            chmod(parentPath.constData(), parentMode);
+        chmod(path.constData(), 0755);
+    }
+
+    StickyFolderAsAnotherUser(const StickyFolderAsAnotherUser&) = delete;
+    StickyFolderAsAnotherUser& operator=(const StickyFolderAsAnotherUser&) = delete;
+
+    bool holds() const { return dropped; }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QByteArray path;
+    QByteArray parentPath;
+    mode_t parentMode = 0;
+    bool dropped = false;
+};
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -169,6 +221,57 @@ TEST_F(SettingsFileTest, NoStagedFileInAReadOnlyDirectory)
     EXPECT_TRUE(staged.errorString().contains(QDir(dir).absolutePath())) << staged.errorString().toStdString();
 }
 
+TEST_F(SettingsFileTest, AWholeFileWriteNamesWhatFailedAndLeavesTheOldFile)
+{
+    const QByteArray small(100, 'n');   // held in the write buffer until the end
+    const QByteArray large(100000, 'n'); // written out as it goes
+    struct Case {
+        const char* what;
+        const QByteArray& bytes;
+        WholeFileFailure failure;
+    };
+    const Case cases[] = {
+        {"read-only folder", small, WholeFileFailure::Create},
+        {"rename refused", small, WholeFileFailure::Replace},
+        {"full disk at the end", small, WholeFileFailure::Write},
+        {"full disk on the way", large, WholeFileFailure::Write},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(target, kOldSettings);
+        bool written = true;
+        QString reason;
+        WholeFileFailure failure = WholeFileFailure::None;
+        {
+            std::unique_ptr<UnwritableDir> readOnly;
+            std::unique_ptr<StickyFolderAsAnotherUser> sticky;
+            std::unique_ptr<FileSizeLimit> fullDisk;
+            if (c.failure == WholeFileFailure::Create) {
+                readOnly = std::make_unique<UnwritableDir>(dir);
+                ASSERT_TRUE(readOnly->holds());
+            } else if (c.failure == WholeFileFailure::Replace) {
+                if (geteuid() != 0)
+                    continue; // another user's part needs root
+                sticky = std::make_unique<StickyFolderAsAnotherUser>(dir, target);
+                ASSERT_TRUE(sticky->holds());
+            } else {
+                fullDisk = std::make_unique<FileSizeLimit>(64);
+                ASSERT_TRUE(fullDisk->holds());
+            }
+            written = writeWholeFile(target, c.bytes, &reason, &failure);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(failure, c.failure);
+        EXPECT_FALSE(reason.isEmpty());
+        EXPECT_EQ(fileBytes(target), kOldSettings);
+        EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
+    }
+    WholeFileFailure failure = WholeFileFailure::Create;
+    EXPECT_TRUE(writeWholeFile(target, small, nullptr, &failure));
+    EXPECT_EQ(failure, WholeFileFailure::None);
+    EXPECT_EQ(fileBytes(target), small);
+}
+
 // "Load Default Settings" in the working directory, where the program keeps
 // both files.
 class LoadDefaultsTest : public ::testing::Test {
@@ -233,6 +336,53 @@ TEST_F(LoadDefaultsTest, ASettingsFileThatCannotBeReplacedStaysAsItWas)
     EXPECT_EQ(result.message, QStringLiteral("Failed to remove existing configuration file 'veltor.ini'"));
     EXPECT_TRUE(result.detail.contains(QStringLiteral("veltor.ini"))) << result.detail.toStdString();
     EXPECT_EQ(fileBytes(QStringLiteral("veltor.ini")), kOldSettings);
+}
+
+TEST_F(LoadDefaultsTest, ARenameRefusedOverTheOldFileIsNamedAsARemovalThatFailed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a folder that refuses only the rename needs another user's part, which only root takes";
+    writeBytes(QStringLiteral("veltor.defconf"), defaults);
+    writeBytes(QStringLiteral("veltor.ini"), kOldSettings);
+    DefaultsLoad result;
+    {
+        StickyFolderAsAnotherUser guard(QStringLiteral("."), QStringLiteral("veltor.ini"));
+        ASSERT_TRUE(guard.holds());
+        result = load();
+    }
+    EXPECT_FALSE(result.loaded);
+    EXPECT_EQ(result.message, QStringLiteral("Failed to remove existing configuration file 'veltor.ini'"));
+    EXPECT_FALSE(result.detail.isEmpty());
+    EXPECT_EQ(fileBytes(QStringLiteral("veltor.ini")), kOldSettings);
+    EXPECT_EQ(strayFiles(QStringLiteral("."), {QStringLiteral("veltor.ini"), QStringLiteral("veltor.defconf")}),
+              QStringList());
+}
+
+TEST_F(LoadDefaultsTest, ACopyThatCannotBeWrittenOutOverAnOldFileIsNamedAsTheCopyThatFailed)
+{
+    // A full disk takes the first 64 bytes of the copy: defaults that the
+    // write buffers until the commit, and defaults larger than the buffer.
+    const QByteArray small = defaults + QByteArray("vaEndSpin=30\nvaStepSpin=1\nvbStartSpin=-5\nvbEndSpin=-5\n");
+    const QByteArray large = defaults + QByteArray(100000, ';') + '\n';
+    ASSERT_GT(small.size(), 64);
+    for (const QByteArray& shipped : {small, large}) {
+        SCOPED_TRACE(shipped.size());
+        writeBytes(QStringLiteral("veltor.defconf"), shipped);
+        writeBytes(QStringLiteral("veltor.ini"), kOldSettings);
+        DefaultsLoad result;
+        {
+            FileSizeLimit fullDisk(64);
+            ASSERT_TRUE(fullDisk.holds());
+            result = load();
+        }
+        EXPECT_FALSE(result.loaded);
+        EXPECT_EQ(result.message,
+                  QStringLiteral("Failed to copy default configuration file 'veltor.defconf' in 'veltor.ini'"));
+        EXPECT_TRUE(result.detail.contains(QStringLiteral("veltor.ini"))) << result.detail.toStdString();
+        EXPECT_EQ(fileBytes(QStringLiteral("veltor.ini")), kOldSettings);
+        EXPECT_EQ(strayFiles(QStringLiteral("."), {QStringLiteral("veltor.ini"), QStringLiteral("veltor.defconf")}),
+                  QStringList());
+    }
 }
 
 TEST_F(LoadDefaultsTest, ACopyThatCannotBeMadeLeavesNoSettingsFile)

@@ -1,7 +1,11 @@
 // The export slots of the plot page: complete files that clear the modified
-// flag, and failed exports that keep the old file and say why.
+// flag, and failed exports that keep the old file and say why, also when the
+// disk fills with their last bytes.
+#include "file_size_limit.h"
 #include "plotpage_fixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -76,6 +80,53 @@ TEST_F(PlotPageTest, FailedExportsKeepTheOldFileAndTheFlag)
     EXPECT_EQ(code, 0) << "1: reported success, 2: flag or label changed, 4: wrong message";
     EXPECT_EQ(fileBytes("out.csv"), old);
     EXPECT_EQ(fileBytes("out.mat"), old);
+}
+
+TEST_F(PlotPageTest, AnExportWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
+{
+    build();
+    add(1, 40, 0);
+    add(1, 40, 1);
+    struct Case {
+        const char* name;
+        bool spreadsheet;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"out.csv", true, "Failed to writeSpreadSheet data\nError code: Cannot close file 'out.csv' ("},
+        {"out.mat", false, "Failed to writeMatlab data\nError code: Cannot close file 'out.mat' ("},
+    };
+    const QByteArray old = "the export of an earlier run";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto exportTo = [&](const QString& file) {
+            QString name = file;
+            QString none;
+            return c.spreadsheet ? page->writeSpreadSheet(name, none, true, true, true, false, "\t")
+                                 : page->writeMatlab(name, false);
+        };
+        // The same export elsewhere gives its size.
+        const QString probe = QStringLiteral("probe.") + QFileInfo(c.name).suffix();
+        ASSERT_TRUE(exportTo(probe));
+        const qint64 whole = QFileInfo(probe).size();
+        QFile::remove(probe);
+        ASSERT_TRUE(writeBytes(c.name, old));
+        bool exported = true;
+        {
+            // Everything but the last byte fits: the export fails as it
+            // writes out what it still holds.
+            FileSizeLimit fullDisk(whole - 1);
+            ASSERT_TRUE(fullDisk.holds());
+            exported = exportTo(QString::fromLatin1(c.name));
+        }
+        EXPECT_FALSE(exported);
+        ASSERT_EQ(page->messages.size(), 1);
+        EXPECT_TRUE(page->messages[0].startsWith(c.message)) << page->messages[0].toStdString();
+        page->messages.clear();
+        EXPECT_EQ(fileBytes(c.name), old);
+        EXPECT_EQ(page->sessionName(), probe) << "the session is still the file last written";
+        EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
+    }
 }
 
 } // namespace

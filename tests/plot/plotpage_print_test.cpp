@@ -1,14 +1,19 @@
-// Printing the plot page: the PDF and SVG slots with their file dialogs, the
-// printer output rendered into a PDF printer, and the files checked by
-// independent readers (pdfinfo, pdftoppm, an XML parser).
+// Printing the plot page: the PDF and SVG slots with their file dialogs and
+// the question about an existing file, the printer output rendered into a
+// PDF printer, the files checked by independent readers (pdfinfo, pdftoppm,
+// an XML parser), and an old file kept when an output fails.
+#include "file_size_limit.h"
 #include "modal_dialogs.h"
 #include "plotpage_fixture.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 #include <qwt_text.h>
@@ -121,6 +126,61 @@ TEST_F(PlotPageTest, PdfAndSvgSlotsAskForANameAndAddTheSuffix)
     EXPECT_TRUE(page->messages.isEmpty());
 }
 
+TEST_F(PlotPageTest, AnExistingFileTypedWithoutItsSuffixIsReplacedOnlyAfterTheQuestion)
+{
+    build();
+    add(1, 40);
+    struct Case {
+        QAction* Ui_MainWinClass::*action;
+        const char* existing;
+        QMessageBox::StandardButton answer;
+        QByteArray written; // how the file starts once replaced
+    };
+    const Case cases[] = {
+        {&Ui_MainWinClass::actionTo_PDF, "plain.pdf", QMessageBox::No, "%PDF"},
+        {&Ui_MainWinClass::actionTo_PDF, "plain.pdf", QMessageBox::Yes, "%PDF"},
+        {&Ui_MainWinClass::actionTo_SVG, "plain.svg", QMessageBox::No, "<?xml"},
+        {&Ui_MainWinClass::actionTo_SVG, "plain.svg", QMessageBox::Yes, "<?xml"},
+    };
+    const QByteArray earlier("an earlier drawing");
+    // The dialogs start here, where the name is typed.
+    page->printDirName = QDir::currentPath();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.existing) + (c.answer == QMessageBox::Yes ? " replaced" : " kept"));
+        ASSERT_TRUE(writeBytes(c.existing, earlier));
+        QPointer<QFileDialog> fileDialog;
+        DialogScript script;
+        script.then([&](QWidget* modal) {
+            fileDialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_TRUE(fileDialog);
+            acceptFileName(*fileDialog, QStringLiteral("plain"));
+        });
+        script.then([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || !box->button(c.answer))
+                return rejectUnexpected(modal, "the question about the existing file");
+            box->button(c.answer)->click();
+            // Not replaced: the dialog stays open for another name; this
+            // user cancels it.
+            if (c.answer == QMessageBox::No && fileDialog)
+                QTimer::singleShot(0, fileDialog.data(), [&fileDialog] { fileDialog->reject(); });
+        });
+        (ui.*c.action)->trigger();
+        EXPECT_EQ(script.stepsLeft(), 0u) << "no question about the existing file";
+        ASSERT_EQ(script.seen.size(), 2u);
+        EXPECT_TRUE(script.seen[1].startsWith(QString::fromLatin1(c.existing) + " already exists."))
+            << script.seen[1].toStdString();
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(fileBytes(c.existing), earlier);
+        } else {
+            EXPECT_TRUE(fileBytes(c.existing).startsWith(c.written));
+            EXPECT_EQ(page->printDirName, QFileInfo(c.existing).absoluteFilePath());
+        }
+        EXPECT_FALSE(QFileInfo::exists("plain"));
+        EXPECT_TRUE(page->messages.isEmpty());
+    }
+}
+
 TEST_F(PlotPageTest, PdfFileIsOneLandscapePageByVeltorData)
 {
     build();
@@ -228,6 +288,44 @@ TEST_F(PlotPageTest, UnwritablePrintTargetIsReportedAndLeavesNoFile)
     EXPECT_TRUE(page->messages[0].startsWith("Failed to printPDF data\nError code: Cannot write file 'missing/plot.pdf' ("));
     EXPECT_TRUE(page->messages[1].startsWith("Failed to printSVG data\nError code: Cannot write file 'missing/plot.svg' ("));
     EXPECT_FALSE(QFileInfo::exists("missing"));
+}
+
+TEST_F(PlotPageTest, AnOutputWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
+{
+    build();
+    add(1, 40);
+    struct Case {
+        const char* name;
+        bool (RecordingPlotter::*print)(const QString&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"plot.pdf", &RecordingPlotter::printToPdf, "Failed to printPDF data\nError code: Cannot write file 'plot.pdf' ("},
+        {"plot.svg", &RecordingPlotter::printToSvg, "Failed to printSVG data\nError code: Cannot write file 'plot.svg' ("},
+    };
+    const QByteArray old("an earlier drawing");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The same output elsewhere gives its size.
+        const QString probe = QStringLiteral("probe.") + QFileInfo(c.name).suffix();
+        ASSERT_TRUE((page->*c.print)(probe));
+        const qint64 whole = QFileInfo(probe).size();
+        QFile::remove(probe);
+        ASSERT_TRUE(writeBytes(c.name, old));
+        bool printed = true;
+        {
+            // Everything but the last byte fits.
+            FileSizeLimit fullDisk(whole - 1);
+            ASSERT_TRUE(fullDisk.holds());
+            printed = (page->*c.print)(QString::fromLatin1(c.name));
+        }
+        EXPECT_FALSE(printed);
+        ASSERT_EQ(page->messages.size(), 1);
+        EXPECT_TRUE(page->messages[0].startsWith(c.message)) << page->messages[0].toStdString();
+        page->messages.clear();
+        EXPECT_EQ(fileBytes(c.name), old);
+        EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
+    }
 }
 
 } // namespace

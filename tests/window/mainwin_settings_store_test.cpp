@@ -7,6 +7,7 @@
 
 #include "RaftonCntrl.h"
 #include "appconstants.h"
+#include "file_size_limit.h"
 #include "unwritable_dir.h"
 
 #include <QActionGroup>
@@ -245,6 +246,8 @@ TEST_F(MainWinSettingsStoreTest, AMissingFileOrGroupGivesEveryDefaultAndAnEmptyH
         }
         auto win = makeWindow();
         EXPECT_EQ(controlStates(win->ui), defaultStates());
+        // The product's default, not one fitted to the simulated plasma.
+        EXPECT_EQ(win->ui.ionEnergyRangeSpin->value(), 50.0);
         EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
         // A window already in use reads the same from the file.
         changeEveryControl(win->ui, 0.3, false);
@@ -282,21 +285,26 @@ TEST_F(LoadDefaultSettingsTest, TheDefaultsReplaceTheSettingsFileAndComeBackInto
     win->loadDefConf();
     EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), readAll(QStringLiteral("veltor.defconf")));
     EXPECT_EQ(controlStates(win->ui), defaultStates());
+    EXPECT_EQ(win->ui.ionEnergyRangeSpin->value(), 50.0);
     EXPECT_EQ(win->header(), QStringList({"", "", "", ""}));
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
 }
 
 TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsTheyWere)
 {
+    enum class Obstacle { None, LockedDirectory, FullDisk };
     struct Case {
         const char* what;
         bool defaultsFile;
-        bool lockedDirectory;
+        Obstacle obstacle;
         const char* message;
     };
     const Case cases[] = {
-        {"no defaults file", false, false, "Failed to find default configuration file 'veltor.defconf'"},
-        {"settings file cannot be replaced", true, true, "Failed to remove existing configuration file 'veltor.ini'"},
+        {"no defaults file", false, Obstacle::None, "Failed to find default configuration file 'veltor.defconf'"},
+        {"settings file cannot be replaced", true, Obstacle::LockedDirectory,
+         "Failed to remove existing configuration file 'veltor.ini'"},
+        {"copy cannot be written out", true, Obstacle::FullDisk,
+         "Failed to copy default configuration file 'veltor.defconf' in 'veltor.ini'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -309,9 +317,14 @@ TEST_F(LoadDefaultSettingsTest, AFailureLeavesTheSettingsFileAndTheControlsAsThe
         const StateMap before = controlStates(win->ui);
         {
             std::unique_ptr<UnwritableDir> guard;
-            if (c.lockedDirectory) {
+            std::unique_ptr<FileSizeLimit> fullDisk;
+            if (c.obstacle == Obstacle::LockedDirectory) {
                 guard = std::make_unique<UnwritableDir>(QStringLiteral("."));
                 ASSERT_TRUE(guard->holds());
+            } else if (c.obstacle == Obstacle::FullDisk) {
+                // The defaults file is far larger.
+                fullDisk = std::make_unique<FileSizeLimit>(64);
+                ASSERT_TRUE(fullDisk->holds());
             }
             win->loadDefConf();
         }

@@ -140,7 +140,7 @@ const States& documentedDefaults()
         {"fluxIonConstant", "1.45175117E6"},
         {"trmAvgEnButton", true},
         {"dcBiasSpin", 0.0},
-        {"ionEnergyRangeSpin", 80.0},
+        {"ionEnergyRangeSpin", 50.0},
         {"energyResolutionSpin", 1.0},
         {"runScanSpin", 10},
         {"syncEdgeSelectionButton", true},

@@ -73,7 +73,7 @@ std::vector<Key> buildKeys()
         {"fluxIonConstant", FORM_OBJECT(fluxIonConstant), Kind::Text, QStringLiteral("1.45175117E6"), data},
         {"trmAvgEnButton", FORM_OBJECT(trmAvgEnButton), Kind::Button, true, data},
         {"dcBiasSpin", FORM_OBJECT(dcBiasSpin), Kind::DoubleSpin, 0.0, data},
-        {"ionEnergyRangeSpin", FORM_OBJECT(ionEnergyRangeSpin), Kind::DoubleSpin, 80.0, data},
+        {"ionEnergyRangeSpin", FORM_OBJECT(ionEnergyRangeSpin), Kind::DoubleSpin, 50.0, data},
         {"energyResolutionSpin", FORM_OBJECT(energyResolutionSpin), Kind::DoubleSpin, 1.0, data},
         {"runScanSpin", FORM_OBJECT(runScanSpin), Kind::IntSpin, 10, data},
         {"syncEdgeSelectionButton", FORM_OBJECT(syncEdgeSelectionButton), Kind::Button, true, data},
