@@ -81,6 +81,14 @@ int SoakDriver::pick(int low, int high)
 void SoakDriver::start(std::function<void(int)> finished)
 {
     done = std::move(finished);
+    // Qt's pixmap cache stays empty for the session. The sweep boxes take
+    // their colours from the window's style sheet, which gives the style a
+    // palette of its own at every paint; the style caches each paint under
+    // that palette's key, so nearly every repaint adds a 10 kB pixmap that
+    // is never found again, and the cache fills to its 10 MB limit over
+    // the first few thousand acquisitions. Emptied only before a reading,
+    // it would leave the heap spread over the pages it had held.
+    QPixmapCache::setCacheLimit(0);
     clock.start();
     dismisser.start();
     progressAt = monotonicMs();
@@ -325,12 +333,9 @@ void SoakDriver::measureAfterReference()
 {
     foldAcquisitions();
     verifyAutoSaveFiles();
-    // Two caches fill during the session and are not the program's own:
-    // Qt's pixmap cache (up to its limit of 10 MB, as the style draws the
-    // controls in ever more states) and the allocator's pages of freed
-    // blocks (a synchronised data set frees tens of megabytes at a time).
-    // Emptying both first makes both readings count what the program holds.
-    QPixmapCache::clear();
+    // The allocator keeps the pages of freed blocks (a synchronised data
+    // set frees tens of megabytes at a time); handed back first, both
+    // readings count what the program holds.
     malloc_trim(0);
     const qint64 rss = residentKiB();
     const qint64 heap = heapInUseKiB();
@@ -407,9 +412,10 @@ void SoakDriver::finish()
     std::printf("soak: resident memory after %llu acquisitions %lld kB, at the end %lld kB (%+.2f %%, limit %.1f %%)\n",
                 static_cast<unsigned long long>(totalAtWarm), static_cast<long long>(rssWarm),
                 static_cast<long long>(rssEnd), growth, opt.rssLimitPercent);
-    std::printf("soak: heap in use after %llu acquisitions %lld kB, at the end %lld kB\n",
+    const double heapGrowth = heapWarm > 0 ? 100.0 * double(heapEnd - heapWarm) / double(heapWarm) : 0.0;
+    std::printf("soak: heap in use after %llu acquisitions %lld kB, at the end %lld kB (%+.2f %%, limit %.1f %%)\n",
                 static_cast<unsigned long long>(totalAtWarm), static_cast<long long>(heapWarm),
-                static_cast<long long>(heapEnd));
+                static_cast<long long>(heapEnd), heapGrowth, opt.heapLimitPercent);
     std::printf("soak: autosave files written %llu, read back %llu, refused %llu, compared with the plot %llu\n",
                 static_cast<unsigned long long>(filesChecked), static_cast<unsigned long long>(filesChecked),
                 static_cast<unsigned long long>(filesBad), static_cast<unsigned long long>(samples));
@@ -425,6 +431,12 @@ void SoakDriver::finish()
         faults << QStringLiteral("resident memory could not be read");
     else if (std::fabs(growth) > opt.rssLimitPercent)
         faults << QStringLiteral("resident memory changed by %1 %").arg(growth, 0, 'f', 2);
+    // Blocks handed out and never given back: a leak of a few dozen bytes
+    // an acquisition shows here long before it shows in resident memory.
+    if (heapWarm <= 0 || heapEnd <= 0)
+        faults << QStringLiteral("the heap in use could not be read");
+    else if (heapGrowth > opt.heapLimitPercent)
+        faults << QStringLiteral("heap in use grew by %1 %").arg(heapGrowth, 0, 'f', 2);
     if (filesChecked != total)
         faults << QStringLiteral("%1 autosave files for %2 acquisitions").arg(filesChecked).arg(total);
     if (total < opt.acquisitions)

@@ -3,8 +3,8 @@
 // unit, as a user at the controls would: autosave on in the preferences,
 // connect, scan, and change a setting every few acquisitions while the scan
 // runs. It counts acquisitions, reads every autosave file back, compares a
-// sample with the plot, measures resident memory after a warm-up and at the
-// end, and watches for a stall from a thread of its own.
+// sample with the plot, measures resident memory and the heap in use after a
+// warm-up and at the end, and watches for a stall from a thread of its own.
 
 #include "mainwin_test_access.h"
 
@@ -39,6 +39,7 @@ struct SoakOptions
     int referenceRun = 40;
     quint64 warmUp = 500;
     double rssLimitPercent = 5.0;
+    double heapLimitPercent = 5.0;
     QString autoSaveDir;
     // Every action on stdout.
     bool trace = false;
