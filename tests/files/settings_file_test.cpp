@@ -17,6 +17,7 @@
 #include "ini_groups.h"
 #include "settingsfile.h"
 #include "temp_folder_guard.h"
+#include "unprivileged_user.h"
 #include "unwritable_dir.h"
 #include "wholefile.h"
 
@@ -60,36 +61,23 @@ public:
         // in the way.
         chmod(QFile::encodeName(ownersFile).constData(), 0666);
         chmod(path.constData(), 01777);
-        const QByteArray parent = QFile::encodeName(QDir(dir + QStringLiteral("/..")).absolutePath());
-        struct stat info { };
-        if (stat(parent.constData(), &info) == 0) {
-            parentMode = info.st_mode & 07777;
-            chmod(parent.constData(), parentMode | 0055);
-            parentPath = parent;
-        }
-        dropped = seteuid(kNobody) == 0;
+        user = std::make_unique<UnprivilegedUser>(dir);
     }
 
     ~StickyFolderAsAnotherUser()
     {
-        if (dropped && seteuid(0) != 0)
-            ADD_FAILURE() << "cannot take the root user back";
-        if (!parentPath.isEmpty())
-            chmod(parentPath.constData(), parentMode);
+        user.reset();
         chmod(path.constData(), 0755);
     }
 
     StickyFolderAsAnotherUser(const StickyFolderAsAnotherUser&) = delete;
     StickyFolderAsAnotherUser& operator=(const StickyFolderAsAnotherUser&) = delete;
 
-    bool holds() const { return dropped; }
+    bool holds() const { return user && user->holds(); }
 
 private:
-    static constexpr uid_t kNobody = 65534;
     QByteArray path;
-    QByteArray parentPath;
-    mode_t parentMode = 0;
-    bool dropped = false;
+    std::unique_ptr<UnprivilegedUser> user;
 };
 
 class SettingsFileTest : public ::testing::Test {

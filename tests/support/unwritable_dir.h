@@ -4,32 +4,21 @@
 // also runs as an unprivileged user for that time (effective user only: the
 // real one stays root, so the guard can take root back).
 
-#include <gtest/gtest.h>
+#include "unprivileged_user.h"
 
 #include <QDir>
 #include <QFile>
 #include <QString>
 
+#include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 class UnwritableDir {
 public:
     explicit UnwritableDir(const QString& dirPath) : path(QDir(dirPath).absolutePath())
     {
-        const QByteArray native = QFile::encodeName(path);
-        chmod(native.constData(), 0555);
-        if (geteuid() == 0) {
-            // The unprivileged user must still reach the directory.
-            const QByteArray parent = QFile::encodeName(QDir(path + QStringLiteral("/..")).absolutePath());
-            struct stat info { };
-            if (stat(parent.constData(), &info) == 0) {
-                parentMode = info.st_mode & 07777;
-                chmod(parent.constData(), parentMode | 0055);
-                parentPath = parent;
-            }
-            dropped = seteuid(kNobody) == 0;
-        }
+        chmod(QFile::encodeName(path).constData(), 0555);
+        user = std::make_unique<UnprivilegedUser>(path);
         QFile probe(path + QStringLiteral("/probe"));
         writable = probe.open(QIODevice::WriteOnly);
         if (writable)
@@ -38,10 +27,7 @@ public:
 
     ~UnwritableDir()
     {
-        if (dropped && seteuid(0) != 0)
-            ADD_FAILURE() << "cannot take the root user back";
-        if (!parentPath.isEmpty())
-            chmod(parentPath.constData(), parentMode);
+        user.reset();
         chmod(QFile::encodeName(path).constData(), 0755);
     }
 
@@ -53,10 +39,7 @@ public:
     bool holds() const { return !writable; }
 
 private:
-    static constexpr uid_t kNobody = 65534;
     QString path;
-    QByteArray parentPath;
-    mode_t parentMode = 0;
-    bool dropped = false;
+    std::unique_ptr<UnprivilegedUser> user;
     bool writable = true;
 };
