@@ -296,19 +296,20 @@ TEST_F(PlotPageTest, AnOutputWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
     add(1, 40);
     struct Case {
         const char* name;
-        bool (RecordingPlotter::*print)(const QString&);
+        bool pdf;
         const char* message;
     };
     const Case cases[] = {
-        {"plot.pdf", &RecordingPlotter::printToPdf, "Failed to printPDF data\nError code: Cannot write file 'plot.pdf' ("},
-        {"plot.svg", &RecordingPlotter::printToSvg, "Failed to printSVG data\nError code: Cannot write file 'plot.svg' ("},
+        {"plot.pdf", true, "Failed to printPDF data\nError code: Cannot write file 'plot.pdf' ("},
+        {"plot.svg", false, "Failed to printSVG data\nError code: Cannot write file 'plot.svg' ("},
     };
     const QByteArray old("an earlier drawing");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto print = [&](const QString& name) { return c.pdf ? page->printToPdf(name) : page->printToSvg(name); };
         // The same output elsewhere gives its size.
         const QString probe = QStringLiteral("probe.") + QFileInfo(c.name).suffix();
-        ASSERT_TRUE((page->*c.print)(probe));
+        ASSERT_TRUE(print(probe));
         const qint64 whole = QFileInfo(probe).size();
         QFile::remove(probe);
         ASSERT_TRUE(writeBytes(c.name, old));
@@ -317,7 +318,7 @@ TEST_F(PlotPageTest, AnOutputWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
             // Everything but the last byte fits.
             FileSizeLimit fullDisk(whole - 1);
             ASSERT_TRUE(fullDisk.holds());
-            printed = (page->*c.print)(QString::fromLatin1(c.name));
+            printed = print(QString::fromLatin1(c.name));
         }
         EXPECT_FALSE(printed);
         ASSERT_EQ(page->messages.size(), 1);
