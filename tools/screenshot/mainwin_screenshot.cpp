@@ -2,9 +2,14 @@
 // user guide:
 //   veltor_mainwin_screenshot <output directory> start
 //       the window as it comes up, no unit connected (mainwin-start.png)
+//   veltor_mainwin_screenshot <output directory> first-start
+//       connected, a scan at the first start's defaults (automatic layout,
+//       DC bias 0 V, ion energy range 50 eV), taken once a few acquisitions
+//       are in the plot (window-scan-first-start.png)
 //   veltor_mainwin_screenshot <output directory> time-averaged|synchronised
-//       connected, a continuous scan of that type running, taken once a few
-//       acquisitions are in the plot (window-scan-<type>.png)
+//       connected, a continuous scan of that type running over a sweep set by
+//       hand, taken once a few acquisitions are in the plot
+//       (window-scan-<type>.png)
 // Run it under a real X server (xvfb-run) in a working directory holding the
 // bitstreams, as the program itself runs. The unit is paced like real
 // hardware, so the screenshot shows a scan in progress.
@@ -37,7 +42,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(veltor);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <output directory> start|time-averaged|synchronised\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output directory> start|first-start|time-averaged|synchronised\n", argv[0]);
         return 2;
     }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
@@ -60,8 +65,9 @@ int main(int argc, char* argv[])
     if (std::strcmp(mode, "start") == 0)
         return shoot(window, dir, QStringLiteral("mainwin-start.png")) ? 0 : 1;
 
+    const bool firstStart = std::strcmp(mode, "first-start") == 0;
     const bool synchronised = std::strcmp(mode, "synchronised") == 0;
-    if (!synchronised && std::strcmp(mode, "time-averaged") != 0) {
+    if (!firstStart && !synchronised && std::strcmp(mode, "time-averaged") != 0) {
         std::fprintf(stderr, "unknown mode %s\n", mode);
         return 2;
     }
@@ -77,13 +83,15 @@ int main(int argc, char* argv[])
         child<QDoubleSpinBox>(window, "syncResSpin")->setValue(50.0);
     }
     child<QSpinBox>(window, "runScanSpin")->setValue(0);
-    // A manual sweep of grid 2 over both ion peaks of the simulated plasma,
-    // the voltage axis from the set voltages.
-    window.findChild<QAction*>(QStringLiteral("actionAdvanced"))->setChecked(true);
-    child<QAbstractButton>(window, "mVoltageSwitchButton")->setChecked(true);
-    child<QDoubleSpinBox>(window, "vaStartSpin")->setValue(0.0);
-    child<QDoubleSpinBox>(window, "vaEndSpin")->setValue(100.0);
-    child<QDoubleSpinBox>(window, "vaStepSpin")->setValue(0.5);
+    if (!firstStart) {
+        // A manual sweep of grid 2 over both ion peaks of the simulated
+        // plasma, the voltage axis from the set voltages.
+        window.findChild<QAction*>(QStringLiteral("actionAdvanced"))->setChecked(true);
+        child<QAbstractButton>(window, "mVoltageSwitchButton")->setChecked(true);
+        child<QDoubleSpinBox>(window, "vaStartSpin")->setValue(0.0);
+        child<QDoubleSpinBox>(window, "vaEndSpin")->setValue(100.0);
+        child<QDoubleSpinBox>(window, "vaStepSpin")->setValue(0.5);
+    }
     // No autosave files from a screenshot.
     child<QCheckBox>(window, "autoSaveBox")->setChecked(false);
     auto* plotter = window.findChild<TracePlotter*>();
@@ -100,8 +108,9 @@ int main(int argc, char* argv[])
     }
     settle(300);
     const bool ok = shoot(window, dir,
-                          synchronised ? QStringLiteral("window-scan-synchronised.png")
-                                       : QStringLiteral("window-scan-time-averaged.png"));
+                          firstStart     ? QStringLiteral("window-scan-first-start.png")
+                          : synchronised ? QStringLiteral("window-scan-synchronised.png")
+                                         : QStringLiteral("window-scan-time-averaged.png"));
     child<QAbstractButton>(window, "runScanButton")->click();
     connectButton->click();
     return ok ? 0 : 1;
