@@ -105,26 +105,15 @@ TEST_F(PlotPageTest, AnExportWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
             return c.spreadsheet ? page->writeSpreadSheet(name, none, true, true, true, false, "\t")
                                  : page->writeMatlab(name, false);
         };
-        // The same export elsewhere gives its size.
-        const QString probe = QStringLiteral("probe.") + QFileInfo(c.name).suffix();
-        ASSERT_TRUE(exportTo(probe));
-        const qint64 whole = QFileInfo(probe).size();
-        QFile::remove(probe);
         ASSERT_TRUE(writeBytes(c.name, old));
-        bool exported = true;
-        {
-            // Everything but the last byte fits: the export fails as it
-            // writes out what it still holds.
-            FileSizeLimit fullDisk(whole - 1);
-            ASSERT_TRUE(fullDisk.holds());
-            exported = exportTo(QString::fromLatin1(c.name));
-        }
-        EXPECT_FALSE(exported);
+        // The export fails as it writes out what it still holds.
+        EXPECT_FALSE(writeWithTheLastByteMissing(QString::fromLatin1(c.name), exportTo));
         ASSERT_EQ(page->messages.size(), 1);
         EXPECT_TRUE(page->messages[0].startsWith(c.message)) << page->messages[0].toStdString();
         page->messages.clear();
         EXPECT_EQ(fileBytes(c.name), old);
-        EXPECT_EQ(page->sessionName(), probe) << "the session is still the file last written";
+        EXPECT_EQ(page->sessionName(), QStringLiteral("probe.") + QFileInfo(c.name).suffix())
+            << "the session is still the file last written";
         EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
     }
 }

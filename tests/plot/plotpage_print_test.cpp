@@ -307,20 +307,8 @@ TEST_F(PlotPageTest, AnOutputWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto print = [&](const QString& name) { return c.pdf ? page->printToPdf(name) : page->printToSvg(name); };
-        // The same output elsewhere gives its size.
-        const QString probe = QStringLiteral("probe.") + QFileInfo(c.name).suffix();
-        ASSERT_TRUE(print(probe));
-        const qint64 whole = QFileInfo(probe).size();
-        QFile::remove(probe);
         ASSERT_TRUE(writeBytes(c.name, old));
-        bool printed = true;
-        {
-            // Everything but the last byte fits.
-            FileSizeLimit fullDisk(whole - 1);
-            ASSERT_TRUE(fullDisk.holds());
-            printed = print(QString::fromLatin1(c.name));
-        }
-        EXPECT_FALSE(printed);
+        EXPECT_FALSE(writeWithTheLastByteMissing(QString::fromLatin1(c.name), print));
         ASSERT_EQ(page->messages.size(), 1);
         EXPECT_TRUE(page->messages[0].startsWith(c.message)) << page->messages[0].toStdString();
         page->messages.clear();

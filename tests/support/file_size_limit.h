@@ -4,7 +4,14 @@
 // process. Only the soft limit is lowered, so the guard can raise it back
 // without privileges; root is held to it like any user.
 
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QString>
+
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
 
 class FileSizeLimit {
@@ -37,3 +44,24 @@ private:
     void (*oldHandler)(int) = SIG_DFL;
     bool held = false;
 };
+
+// Writes `name` through `write` on a disk that is full at the output's last
+// byte: the same output, written first as "probe.<suffix>" and removed, gives
+// the size. Returns what `write` reported; a probe that fails or a limit that
+// cannot be set fails the test and reports the write as done.
+inline bool writeWithTheLastByteMissing(const QString& name, const std::function<bool(const QString&)>& write)
+{
+    const QString probe = QStringLiteral("probe.") + QFileInfo(name).suffix();
+    if (!write(probe)) {
+        ADD_FAILURE() << "the output failed before the disk was full";
+        return true;
+    }
+    const qint64 whole = QFileInfo(probe).size();
+    QFile::remove(probe);
+    FileSizeLimit fullDisk(whole - 1);
+    if (!fullDisk.holds()) {
+        ADD_FAILURE() << "the file size limit could not be set";
+        return true;
+    }
+    return write(name);
+}
