@@ -234,6 +234,21 @@ uint TracePlotter::avgCount() const
     return plot->avgCount();
 }
 
+bool TracePlotter::holdsTraces() const
+{
+    return plot->traceStore().stored() > 0;
+}
+
+const double* TracePlotter::dataSetTrace(uint& frames, uint& points) const
+{
+    const TraceStore& store = plot->traceStore();
+    frames = store.xLength();
+    points = store.yLength();
+    if (store.holdsTrace(TraceStore::averageIndex))
+        return store.avgTrace();
+    return store.holdsTrace(0) ? store.traces(0) : nullptr;
+}
+
 QString TracePlotter::sessionName() const
 {
     return sessionLabel->text();

@@ -54,6 +54,13 @@ public:
     int addData(double* data, uint xLength, uint yLength, double timeRes, uint acqStart,
                 QStringList& heldMessages);
     uint avgCount() const;
+    // Whether the page holds a trace, whatever its acquisition count says
+    // (a file may hold traces under a count of 0).
+    bool holdsTraces() const;
+    // The data set's voltages and currents in the trace store's layout: its
+    // average, or its newest trace while it holds no average; null when it
+    // holds no trace.
+    const double* dataSetTrace(uint& frames, uint& points) const;
     QString sessionName() const;
     bool isModified() const { return modified; }
     // Restarts the plot's average, which empties the ring: the page then

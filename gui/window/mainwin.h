@@ -192,6 +192,11 @@ private:
     // Whether that acquisition may join the average on screen, which holds
     // at least one acquisition.
     bool joinsAverage(const sweepsettings::AcquiredSweep& sweep, const ScanResult& result) const;
+    // Whether the controls are the sweep of the traces on screen, as a save
+    // tells its file: the sweep of the last acquisition, or of an opened
+    // file that named it, is the controls' sweep. True while no trace is
+    // held.
+    bool controlsDescribeDataSet() const;
     // pauseScan ends a running scan's read and reports whether it did;
     // resumeScan(true) starts the scan again. Callers use ScanPause.
     bool pauseScan();

@@ -61,10 +61,11 @@ bool MainWin::openDataFile(const QString& fileName)
         if (opened) {
             restoreSettings(*check.iniPart->settings(), false);
             // A file with the window's group gives the sweep its traces were
-            // taken on; scans of that sweep add to its average. An autosave
-            // file holds none: the controls stay as they are and describe
-            // nothing of its traces.
-            if (settingsgroups::holdsWindowGroup(*check.iniPart->settings())) {
+            // taken on, unless it says its controls are not that sweep;
+            // scans of that sweep add to its average. An autosave file holds
+            // none: the controls stay as they are and describe nothing of
+            // its traces.
+            if (settingsgroups::namesSweepOfTraces(*check.iniPart->settings())) {
                 averagedSweep = controlsSweep();
                 openedSweep = OpenedSweep::FromControls;
             } else {

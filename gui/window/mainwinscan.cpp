@@ -8,9 +8,7 @@
 #include "sweepsettings.h"
 #include "mirrorpairs.h"
 #include "settingsdialog.h"
-#include "traceplot.h"
 #include "traceplotter.h"
-#include "tracestore.h"
 #include "voltageaxis.h"
 
 #include <QAbstractEventDispatcher>
@@ -151,7 +149,7 @@ void MainWin::keepAverageToOneSweep(const sweepsettings::AcquiredSweep& sweep, c
     // at the same points: averaged with the traces on screen it would show
     // peaks the plasma does not have. The same sweep sent again at a
     // connect, a restore or a resume averages on.
-    if (tracePlotter->avgCount() > 0 && !joinsAverage(sweep, result))
+    if ((tracePlotter->avgCount() > 0 || tracePlotter->holdsTraces()) && !joinsAverage(sweep, result))
         tracePlotter->setAvgEnv(0);
     averagedSweep = sweep;
     openedSweep = OpenedSweep::None;
@@ -167,17 +165,25 @@ bool MainWin::joinsAverage(const sweepsettings::AcquiredSweep& sweep, const Scan
     case OpenedSweep::FromControls: {
         if (!averagedSweep || *averagedSweep != sweep)
             return false;
-        // A file saved after a sweep edit holds the new controls beside the
-        // old sweep's traces.
-        const TraceStore& store = tracePlotter->tracePlot()->traceStore();
-        return store.stored() > 0 &&
-               voltageaxis::sameVoltageAxis({store.traces(0), store.xLength(), store.yLength()},
-                                            {result.data, result.xLength, result.yLength});
+        // A file written before its sweep edits were marked holds the new
+        // controls beside the old sweep's traces. Its average is the
+        // steadiest axis to hold a new reading against.
+        uint frames = 0;
+        uint points = 0;
+        const double* dataSet = tracePlotter->dataSetTrace(frames, points);
+        return voltageaxis::sameVoltageAxis({dataSet, frames, points}, {result.data, result.xLength, result.yLength});
     }
     case OpenedSweep::None:
         break;
     }
     return !averagedSweep || *averagedSweep == sweep;
+}
+
+bool MainWin::controlsDescribeDataSet() const
+{
+    if (!tracePlotter->holdsTraces())
+        return true;
+    return openedSweep != OpenedSweep::Unknown && averagedSweep && *averagedSweep == controlsSweep();
 }
 
 void MainWin::startRead()

@@ -34,7 +34,8 @@ void MainWin::writeSettings(QString fileName)
 void MainWin::writeWindowGroups(QSettings& settings, bool dataFile)
 {
     const settingsgroups::WindowDescription window{saveGeometry(), saveState(0), actionAdvancedMode->isChecked()};
-    const settingsgroups::DataSetHeader header{deviceName, date, softwareVersion, apiVersion};
+    const settingsgroups::DataSetHeader header{deviceName, date, softwareVersion, apiVersion,
+                                               !dataFile || controlsDescribeDataSet()};
     settingsgroups::writeSettings(settings,
                                    dataFile ? settingsgroups::FileKind::DataFile
                                             : settingsgroups::FileKind::SettingsFile,

@@ -59,6 +59,28 @@ protected:
         ui().runScanButton->click();
         ASSERT_TRUE(spinUntil([&] { return !scanning(); }));
     }
+    // The autosave file of two acquisitions over `dcBias`, moved to `name`.
+    void autoSaveOfTwo(double dcBias, const QString& name)
+    {
+        emptyAutoSaveFolder();
+        takeTwo(dcBias);
+        const QDir dir(QStringLiteral("auto"));
+        for (const QString& file : dir.entryList(QDir::Files))
+            if (vdftest::openBytes(readAll(dir.filePath(file))).block.traces.size() == 2)
+                QFile::rename(dir.filePath(file), name);
+        EXPECT_TRUE(QFile::exists(name));
+    }
+    // A file as written before saves told whether the controls are the
+    // sweep of the traces.
+    static void dropControlsMark(const QString& name)
+    {
+        QByteArray bytes = readAll(name);
+        const QByteArray mark("controlsDescribeTraces=false\n");
+        EXPECT_TRUE(bytes.contains(mark));
+        bytes.replace(mark, QByteArray());
+        EXPECT_TRUE(vdftest::writeFile(name, bytes));
+    }
+
     // Two acquisitions on the sweep the boxes hold over `dcBias`, alone on
     // the plot.
     void takeTwo(double dcBias)
@@ -101,13 +123,46 @@ TEST_F(MainWinOpenedAverageTest, ScansAfterAnOpenedFileAddToItOnlyOnTheSweepItNa
         // Autosave holds no controls; the bias moves the axis by 5 V.
         {"an autosave file taken at another DC bias",
          [this] {
-             emptyAutoSaveFolder();
+             autoSaveOfTwo(5.0, QStringLiteral("opened.vdf"));
+             ui().dcBiasSpin->setValue(0.0);
+             return false;
+         }},
+        // The automatic layout moves the sweep with the bias: after the bias
+        // is taken off, both axes are the same. Saving gives the file the
+        // controls, which are not the sweep of its traces.
+        {"an autosave file of another DC bias saved again before a scan",
+         [this] {
+             ui().actionStandard->setChecked(true);
+             autoSaveOfTwo(5.0, QStringLiteral("autosave.vdf"));
+             ui().dcBiasSpin->setValue(0.0);
+             ui().updateScanButton->click();
+             EXPECT_TRUE(window->openDataFile(QStringLiteral("autosave.vdf")));
+             EXPECT_TRUE(window->saveData(QStringLiteral("opened.vdf")));
+             return false;
+         }},
+        {"a file saved after a DC-bias change and an update of the scan parameters",
+         [this] {
+             ui().actionStandard->setChecked(true);
+             takeTwo(0.0);
+             ui().dcBiasSpin->setValue(5.0);
+             ui().updateScanButton->click();
+             EXPECT_TRUE(window->saveData(QStringLiteral("opened.vdf")));
+             return false;
+         }},
+        // A file with no count of its own: the plot holds its traces all the
+        // same.
+        {"a file holding traces under an acquisition count of 0",
+         [this] {
              takeTwo(5.0);
-             const QDir dir(QStringLiteral("auto"));
-             for (const QString& name : dir.entryList(QDir::Files))
-                 if (vdftest::openBytes(readAll(dir.filePath(name))).block.traces.size() == 2)
-                     QFile::rename(dir.filePath(name), QStringLiteral("opened.vdf"));
-             EXPECT_TRUE(QFile::exists(QStringLiteral("opened.vdf")));
+             vdftest::Contents c;
+             c.y = store().yLength();
+             c.x = store().xLength();
+             c.ini = "[TracePlotter]\naverageBox=0\n";
+             c.traces = plotTraces(plotter());
+             c.count = 0;
+             c.withAverage = true;
+             c.average = averageTrace(store());
+             EXPECT_TRUE(vdftest::writeFile(QStringLiteral("opened.vdf"), vdftest::build(c)));
              ui().dcBiasSpin->setValue(0.0);
              return false;
          }},
@@ -129,6 +184,29 @@ TEST_F(MainWinOpenedAverageTest, ScansAfterAnOpenedFileAddToItOnlyOnTheSweepItNa
              takeTwo(0.0);
              EXPECT_TRUE(window->saveData(QStringLiteral("opened.vdf")));
              return true;
+         }},
+        // Each voltage read once by the unit, scattered by its noise, at the
+        // finest step the controls give.
+        {"a file saved on the sweep scanned, of measured voltages at the finest step",
+         [this] {
+             window->setProficient(true);
+             ui().mVoltageSwitchButton->setChecked(false);
+             ui().smplPerStepSpin->setValue(1);
+             setSweep(0.0, 30.0, 0.1);
+             takeTwo(0.0);
+             EXPECT_TRUE(window->saveData(QStringLiteral("opened.vdf")));
+             return true;
+         }},
+        // Only the voltages can tell in a file of the kind written before
+        // saves marked such files.
+        {"a file of traces half a step off the sweep it names, without the mark",
+         [this] {
+             setSweep(0.5, 30.5, 1.0);
+             takeTwo(0.0);
+             setSweep(0.0, 30.0, 1.0);
+             EXPECT_TRUE(window->saveData(QStringLiteral("opened.vdf")));
+             dropControlsMark(QStringLiteral("opened.vdf"));
+             return false;
          }},
         // The new sweep's controls beside the old sweep's traces, with as
         // many points; the scans run on the controls' sweep.
@@ -160,10 +238,11 @@ TEST_F(MainWinOpenedAverageTest, ScansAfterAnOpenedFileAddToItOnlyOnTheSweepItNa
                 ui().runScanSpin->setValue(0);
                 ui().runScanButton->click();
                 ASSERT_TRUE(spinUntil([&] { return acquisitions() >= 2; }));
-                ASSERT_TRUE(window->openDataFile(QStringLiteral("opened.vdf")));
+                ASSERT_TRUE(window->openDataFile(QStringLiteral("opened.vdf")))
+                    << catcher->texts().join(QStringLiteral(" | ")).toStdString();
                 ASSERT_TRUE(scanning());
                 atOpen = scanCount();
-                ASSERT_EQ(acquisitions(), 2u);
+                ASSERT_EQ(store().stored(), 2u);
                 // The read under way hands its data over only through the
                 // event loop.
                 emptyAutoSaveFolder();
@@ -171,8 +250,9 @@ TEST_F(MainWinOpenedAverageTest, ScansAfterAnOpenedFileAddToItOnlyOnTheSweepItNa
                 ui().runScanButton->click();
                 ASSERT_FALSE(scanning());
             } else {
-                ASSERT_TRUE(window->openDataFile(QStringLiteral("opened.vdf")));
-                ASSERT_EQ(acquisitions(), 2u);
+                ASSERT_TRUE(window->openDataFile(QStringLiteral("opened.vdf")))
+                    << catcher->texts().join(QStringLiteral(" | ")).toStdString();
+                ASSERT_EQ(store().stored(), 2u);
                 emptyAutoSaveFolder();
                 runScans(3);
             }
@@ -218,5 +298,91 @@ TEST_F(MainWinOpenedAverageTest, AFileOpenedBeforeConnectingKeepsItsAverageOnEit
         runScans(2);
         EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
         expectAverageOfKeptTraces(4);
+    }
+}
+
+TEST_F(MainWinOpenedAverageTest, ASavedFileSaysWhenItsControlsAreNotTheSweepOfItsTraces)
+{
+    // `make` leaves a data set on screen; true when the controls are the
+    // sweep its traces were taken on.
+    struct Case {
+        const char* what;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"traces of the sweep the controls hold", [this] { takeTwo(0.0); return true; }},
+        {"a sweep edited after the last scan",
+         [this] {
+             takeTwo(0.0);
+             setSweep(5.0, 35.0, 1.0);
+             return false;
+         }},
+        {"a DC bias changed after the last scan",
+         [this] {
+             takeTwo(0.0);
+             ui().dcBiasSpin->setValue(5.0);
+             return false;
+         }},
+        {"a sweep edited and set back",
+         [this] {
+             takeTwo(0.0);
+             setSweep(5.0, 35.0, 1.0);
+             setSweep(0.0, 30.0, 1.0);
+             return true;
+         }},
+        {"an autosave file opened",
+         [this] {
+             autoSaveOfTwo(0.0, QStringLiteral("autosave.vdf"));
+             EXPECT_TRUE(window->openDataFile(QStringLiteral("autosave.vdf")));
+             return false;
+         }},
+        {"a file that says so, opened",
+         [this] {
+             takeTwo(0.0);
+             setSweep(5.0, 35.0, 1.0);
+             EXPECT_TRUE(window->saveData(QStringLiteral("marked.vdf")));
+             EXPECT_TRUE(window->openDataFile(QStringLiteral("marked.vdf")));
+             return false;
+         }},
+        {"a file that says so, opened and scanned on its controls",
+         [this] {
+             takeTwo(0.0);
+             setSweep(5.0, 35.0, 1.0);
+             EXPECT_TRUE(window->saveData(QStringLiteral("marked.vdf")));
+             EXPECT_TRUE(window->openDataFile(QStringLiteral("marked.vdf")));
+             runScans(1);
+             return true;
+         }},
+        {"a file on its own sweep, opened",
+         [this] {
+             takeTwo(0.0);
+             EXPECT_TRUE(window->saveData(QStringLiteral("own.vdf")));
+             setSweep(5.0, 35.0, 1.0);
+             EXPECT_TRUE(window->openDataFile(QStringLiteral("own.vdf")));
+             return true;
+         }},
+        {"no trace at all",
+         [this] {
+             takeTwo(0.0);
+             plotter().clearData();
+             setSweep(5.0, 35.0, 1.0);
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        window.reset();
+        usbsim::reset();
+        usbsim::setInstantPacing(true);
+        buildConnected();
+        autoSaveIntoFolder();
+        const bool described = c.make();
+        ASSERT_TRUE(window->saveData(QStringLiteral("saved.vdf")));
+        const QByteArray bytes = readAll(QStringLiteral("saved.vdf"));
+        EXPECT_EQ(bytes.contains("controlsDescribeTraces=false"), !described);
+        // The controls are kept whatever the mark says: they are what the
+        // user restores.
+        EXPECT_TRUE(bytes.contains("[MainWin]"));
+        EXPECT_TRUE(catcher->seen.empty()) << catcher->texts().join(QStringLiteral(" | ")).toStdString();
     }
 }

@@ -28,6 +28,7 @@ namespace {
 
 const char* const kMainWinGroup = "MainWin";
 const char* const kHeaderGroup = "Header";
+const char* const kControlsDescribeTraces = "controlsDescribeTraces";
 
 // The key's widget by object name and by form member, written once so the
 // two cannot disagree.
@@ -309,6 +310,8 @@ void writeSettings(QSettings& settings, FileKind kind, const Ui_MainWinClass& ui
         settings.setValue("date", header.date);
         settings.setValue("softwareVersion", QString::fromLatin1(SOFTWARE_VERSION));
         settings.setValue("apiVersion", QString::fromLatin1(RaftonCntrl::API_VERSION));
+        if (!header.controlsDescribeTraces)
+            settings.setValue(kControlsDescribeTraces, false);
         settings.endGroup();
     }
     settings.beginGroup(QString::fromLatin1(kMainWinGroup));
@@ -327,6 +330,7 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
     result.header.date = settings.value("date", QString()).toString();
     result.header.softwareVersion = settings.value("softwareVersion", QString()).toString();
     result.header.apiVersion = settings.value("apiVersion", QString()).toString();
+    result.header.controlsDescribeTraces = settings.value(kControlsDescribeTraces, true).toBool();
     settings.endGroup();
 
     // Compared at the end: a check can uncheck another key's button.
@@ -386,9 +390,14 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
     return result;
 }
 
-bool holdsWindowGroup(QSettings& settings)
+bool namesSweepOfTraces(QSettings& settings)
 {
-    return settings.childGroups().contains(QString::fromLatin1(kMainWinGroup));
+    if (!settings.childGroups().contains(QString::fromLatin1(kMainWinGroup)))
+        return false;
+    settings.beginGroup(QString::fromLatin1(kHeaderGroup));
+    const bool described = settings.value(kControlsDescribeTraces, true).toBool();
+    settings.endGroup();
+    return described;
 }
 
 } // namespace settingsgroups

@@ -66,6 +66,11 @@ struct DataSetHeader {
     QString date;
     QString softwareVersion;
     QString apiVersion;
+    // Data files only: false when the controls saved with the traces are not
+    // the sweep they were taken on (a sweep changed after the last scan, or
+    // a data set whose sweep is not known). Written only then, as the key
+    // "controlsDescribeTraces" of "Header"; a file without it says they are.
+    bool controlsDescribeTraces = true;
 };
 
 // What the window keeps outside its form.
@@ -114,9 +119,10 @@ struct ReadResult {
 // energy range is clamped by the limit of the restored DC bias.
 ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui);
 
-// Whether `settings` (at its top level) holds the group "MainWin". A data
-// file without it, such as an autosave file, says nothing of the controls
-// its traces were taken with.
-bool holdsWindowGroup(QSettings& settings);
+// Whether the controls of a data file (`settings`, at its top level) give
+// the sweep its traces were taken on: it holds the group "MainWin" and does
+// not say otherwise. A file without the group, such as an autosave file,
+// says nothing of the controls its traces were taken with.
+bool namesSweepOfTraces(QSettings& settings);
 
 } // namespace settingsgroups

@@ -125,11 +125,12 @@ TEST_F(OneScan, MissingOrShortTableIsRebuiltFromTheCodes)
     EXPECT_GE(c->vTableSize, 3u);
 }
 
-// A sweep changed while the scan runs restarts it without a scan start; the
-// set voltages follow the new sweep, also with the same step count, and a
-// switch from measured back to set voltages finds the sweep in force. No
-// sweep measured before the change is read after it under the new voltages:
-// each point's current is the one of the voltage it is reported with.
+// A sweep changed while the scan runs, time-averaged or synchronised,
+// restarts it without a scan start; the set voltages follow the new sweep,
+// also with the same step count, and a switch from measured back to set
+// voltages finds the sweep in force. No sweep measured before the change is
+// read after it under the new voltages: each point's current is the one of
+// the voltage it is reported with.
 TEST_F(OneScan, SetVoltagesFollowASweepChangedWhileTheScanRuns)
 {
     run();
@@ -140,9 +141,19 @@ TEST_F(OneScan, SetVoltagesFollowASweepChangedWhileTheScanRuns)
     struct Change {
         double start, end;
         bool measuredBetween; // one read with voltages from the ADC first
-    } changes[] = {{20, 100, false}, {5, 85, true}, {90, 10, false}}; // codes within 12 bits
+        bool synchronised;    // the scan runs synchronised to the TTL signal
+    } changes[] = {{20, 100, false, false}, {5, 85, true, false}, {90, 10, false, false},
+                   {20, 100, false, true}}; // codes within 12 bits
     for (const Change& k : changes) {
-        SCOPED_TRACE(k.start);
+        SCOPED_TRACE(testing::Message() << k.start << (k.synchronised ? " V, synchronised" : " V"));
+        if (k.synchronised) {
+            // A TTL period short enough for every point of a sweep to fit
+            // the unit's sweep buffer.
+            synchronised(96000);
+            c->sync_f_smpl_d = 100;
+            run();
+            ASSERT_EQ(scan(), 1);
+        }
         double start[3] = {k.start, 0, 0};
         double end[3] = {k.end, 0, 0};
         int lead = 0;
@@ -161,10 +172,24 @@ TEST_F(OneScan, SetVoltagesFollowASweepChangedWhileTheScanRuns)
         std::vector<double> expected(y);
         for (unsigned j = 0; j < y; ++j)
             expected[j] = k.start + inc * j;
-        EXPECT_EQ(std::vector<double>(data, data + y), expected);
-        for (unsigned j = 0; j < y; ++j)
-            EXPECT_NEAR(data[y + j], usbsim::collectorCurrent(physics, expected[j], -1.0), 6 * physics.adcIPair[0][1])
-                << "current at " << expected[j] << " V";
+        if (!k.synchronised) {
+            EXPECT_EQ(std::vector<double>(data, data + y), expected);
+            for (unsigned j = 0; j < y; ++j)
+                EXPECT_NEAR(data[y + j], usbsim::collectorCurrent(physics, expected[j], -1.0),
+                            6 * physics.adcIPair[0][1])
+                    << "current at " << expected[j] << " V";
+            continue;
+        }
+        // Frame f lies at acqStart + f time steps after the TTL edge.
+        ASSERT_GT(x, 1u);
+        for (unsigned f = 0; f < x; f += 37) {
+            const double* frame = data + std::size_t(f) * 2 * y;
+            EXPECT_EQ(std::vector<double>(frame, frame + y), expected) << "frame " << f;
+            for (unsigned j = 0; j < y; ++j)
+                EXPECT_NEAR(frame[y + j], usbsim::collectorCurrent(physics, expected[j], acqStart + f * timeRes),
+                            10 * physics.adcIPair[0][1])
+                    << "current at " << expected[j] << " V, frame " << f;
+        }
     }
 }
 
