@@ -3,9 +3,9 @@
 //   veltor_mainwin_screenshot <output directory> start
 //       the window as it comes up, no unit connected (mainwin-start.png)
 //   veltor_mainwin_screenshot <output directory> first-start
-//       connected, a scan at the first start's defaults (automatic layout,
-//       DC bias 0 V, ion energy range 50 eV), taken once a few acquisitions
-//       are in the plot (window-scan-first-start.png)
+//       connected, a run at the first start's defaults (automatic layout,
+//       DC bias 0 V, ion energy range 50 eV, 10 scans, autosave on), taken
+//       once a few acquisitions are in the plot (window-scan-first-start.png)
 //   veltor_mainwin_screenshot <output directory> time-averaged|synchronised
 //       connected, a continuous scan of that type running over a sweep set by
 //       hand, taken once a few acquisitions are in the plot
@@ -82,8 +82,12 @@ int main(int argc, char* argv[])
         // Ten frames over the 500 us period of the simulated TTL signal.
         child<QDoubleSpinBox>(window, "syncResSpin")->setValue(50.0);
     }
-    child<QSpinBox>(window, "runScanSpin")->setValue(0);
     if (!firstStart) {
+        // A continuous scan, and no autosave files from a screenshot. The
+        // first start keeps its 10 scans and autosave, which names the data
+        // set after its file.
+        child<QSpinBox>(window, "runScanSpin")->setValue(0);
+        child<QCheckBox>(window, "autoSaveBox")->setChecked(false);
         // A manual sweep of grid 2 over both ion peaks of the simulated
         // plasma, the voltage axis from the set voltages.
         window.findChild<QAction*>(QStringLiteral("actionAdvanced"))->setChecked(true);
@@ -92,8 +96,6 @@ int main(int argc, char* argv[])
         child<QDoubleSpinBox>(window, "vaEndSpin")->setValue(100.0);
         child<QDoubleSpinBox>(window, "vaStepSpin")->setValue(0.5);
     }
-    // No autosave files from a screenshot.
-    child<QCheckBox>(window, "autoSaveBox")->setChecked(false);
     auto* plotter = window.findChild<TracePlotter*>();
     child<QAbstractButton>(window, "runScanButton")->click();
     if (!waitFor([&] { return plotter->avgCount() >= 3; }, 120000)) {
