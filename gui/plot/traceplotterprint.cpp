@@ -2,6 +2,7 @@
 // slot a dialog in front of a function that renders.
 #include "traceplotter.h"
 
+#include "completednamequestion.h"
 #include "traceplot.h"
 #include "wholefile.h"
 
@@ -101,6 +102,9 @@ QString TracePlotter::printFileName(const QString& caption, const QString& filte
             name += QLatin1Char('.');
         name += suffix;
     }
+    // Declined, nothing is printed and the next dialog starts as before.
+    if (!mayWriteCompletedName(dialog, name))
+        return QString();
     printDirName = QFileInfo(name).absoluteFilePath();
     return name;
 }
