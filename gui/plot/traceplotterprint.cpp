@@ -3,6 +3,7 @@
 #include "traceplotter.h"
 
 #include "completednamequestion.h"
+#include "printfilenames.h"
 #include "traceplot.h"
 #include "wholefile.h"
 
@@ -87,7 +88,10 @@ bool TracePlotter::printToPrinter(QPrinter& printer)
 
 QString TracePlotter::printFileName(const QString& caption, const QString& filter, const QString& suffix)
 {
-    QFileDialog dialog(this, caption, printDirName, filter);
+    // Both dialogs start from the last file printed to either; each offers
+    // it with its own suffix, so Return never puts one kind into the other's
+    // file.
+    QFileDialog dialog(this, caption, printNameProposal(printDirName, suffix), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Added before the dialog asks whether to replace an existing file, so
     // the question is about the file that is written.

@@ -252,6 +252,57 @@ TEST_F(PlotPageTest, AnExistingFileNamedOnlyOnceTheSuffixIsAddedIsReplacedOnlyAf
     }
 }
 
+TEST_F(PlotPageTest, EachPrintDialogProposesTheLastNameWithItsOwnSuffix)
+{
+    build();
+    add(1, 40);
+    struct Case {
+        QAction* Ui_MainWinClass::*first;
+        const char* typed;
+        QAction* Ui_MainWinClass::*then;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {&Ui_MainWinClass::actionTo_PDF, "old", &Ui_MainWinClass::actionTo_SVG, "old.svg"},
+        {&Ui_MainWinClass::actionTo_SVG, "old", &Ui_MainWinClass::actionTo_PDF, "old.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        for (const char* name : {"old.pdf", "old.svg"})
+            QFile::remove(name);
+        page->printDirName = QDir::currentPath();
+        DialogScript script;
+        script.chooseFile(QString::fromLatin1(c.typed));
+        (ui.*c.first)->trigger();
+        const QString first = page->printDirName;
+        ASSERT_TRUE(QFileInfo::exists(first));
+        const QByteArray firstBytes = fileBytes(first);
+
+        // The second dialog is accepted as it comes up, as Return does.
+        QString proposed;
+        script.then([&proposed](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return rejectUnexpected(w, "a file dialog");
+            proposed = dialog->selectedFiles().value(0);
+            static_cast<QDialog*>(dialog)->accept();
+            // Still open when it asked about the proposed name and the
+            // script declined.
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        (ui.*c.then)->trigger();
+        EXPECT_EQ(script.stepsLeft(), 0u);
+        EXPECT_EQ(proposed, QDir::current().absoluteFilePath(QString::fromLatin1(c.proposed)));
+        EXPECT_EQ(page->printDirName, QDir::current().absoluteFilePath(QString::fromLatin1(c.proposed)));
+        // Each file holds its own kind.
+        EXPECT_EQ(fileBytes(first), firstBytes);
+        EXPECT_EQ(pdfInfo("old.pdf")["Pages"], "1");
+        EXPECT_TRUE(parsesAsSvg("old.svg"));
+        EXPECT_TRUE(page->messages.isEmpty());
+    }
+}
+
 TEST_F(PlotPageTest, PdfFileIsOneLandscapePageByVeltorData)
 {
     build();
