@@ -184,8 +184,8 @@ private:
     // Writes the autosave file of the acquisition just added.
     bool autoSaveData();
     // Asks for the name of a PDF or SVG file, `suffix` added to a name
-    // without one before the dialog asks about replacing an existing file.
-    // Null when cancelled.
+    // without one; an existing file is replaced only after the question.
+    // Null when cancelled or declined.
     QString printFileName(const QString& caption, const QString& filter, const QString& suffix);
 
     TracePlot* plot = nullptr;

@@ -2,6 +2,8 @@
 // slot a dialog in front of a function that renders.
 #include "traceplotter.h"
 
+#include "completednamequestion.h"
+#include "printfilenames.h"
 #include "traceplot.h"
 #include "wholefile.h"
 
@@ -86,7 +88,10 @@ bool TracePlotter::printToPrinter(QPrinter& printer)
 
 QString TracePlotter::printFileName(const QString& caption, const QString& filter, const QString& suffix)
 {
-    QFileDialog dialog(this, caption, printDirName, filter);
+    // Both dialogs start from the last file printed to either; each offers
+    // it with its own suffix, so Return never puts one kind into the other's
+    // file.
+    QFileDialog dialog(this, caption, printNameProposal(printDirName, suffix), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // Added before the dialog asks whether to replace an existing file, so
     // the question is about the file that is written.
@@ -101,6 +106,9 @@ QString TracePlotter::printFileName(const QString& caption, const QString& filte
             name += QLatin1Char('.');
         name += suffix;
     }
+    // Declined, nothing is printed and the next dialog starts as before.
+    if (!mayWriteCompletedName(dialog, name))
+        return QString();
     printDirName = QFileInfo(name).absoluteFilePath();
     return name;
 }

@@ -274,7 +274,9 @@ private:
     // The file a save writes: `fileName`, the name the data on screen was
     // last saved under, or the save dialog's answer; null when cancelled.
     QString saveTarget(const QString& fileName);
-    // Asks for a data file to save; null when cancelled.
+    // Asks for a data file to save, ".vdf" added to a name without a suffix;
+    // null when cancelled, or when the name so completed exists and the user
+    // declines to replace it.
     QString askSaveName(const QString& caption);
     // The data set with the window's groups and the export options, in one
     // piece.

@@ -3,6 +3,7 @@
 #include "mainwin.h"
 
 #include "settingspath.h"
+#include "completednamequestion.h"
 #include "datafilecheck.h"
 #include "datafilenames.h"
 #include "exportfiledialog.h"
@@ -128,7 +129,9 @@ QString MainWin::askSaveName(const QString& caption)
     dialog.setDefaultSuffix(QStringLiteral("vdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return withDataFileSuffix(dialog.selectedFiles().constFirst());
+    const QString fileName = withDataFileSuffix(dialog.selectedFiles().constFirst());
+    // Declined, the command ends as if the dialog had been cancelled.
+    return mayWriteCompletedName(dialog, fileName) ? fileName : QString();
 }
 
 bool MainWin::writeDataFile(const QString& fileName)

@@ -79,6 +79,20 @@ double centreBrightness(const QString& pdf)
     return sum / n;
 }
 
+// Whether `file` is a whole XML document whose root is an SVG drawing.
+bool parsesAsSvg(const QString& file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    QXmlStreamReader xml(&in);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("svg"))
+        return false;
+    while (!xml.atEnd())
+        xml.readNext();
+    return !xml.hasError();
+}
+
 TEST_F(PlotPageTest, PdfAndSvgSlotsAskForANameAndAddTheSuffix)
 {
     build();
@@ -177,6 +191,114 @@ TEST_F(PlotPageTest, AnExistingFileTypedWithoutItsSuffixIsReplacedOnlyAfterTheQu
             EXPECT_EQ(page->printDirName, QFileInfo(c.existing).absoluteFilePath());
         }
         EXPECT_FALSE(QFileInfo::exists("plain"));
+        EXPECT_TRUE(page->messages.isEmpty());
+    }
+}
+
+TEST_F(PlotPageTest, AnExistingFileNamedOnlyOnceTheSuffixIsAddedIsReplacedOnlyAfterTheQuestion)
+{
+    build();
+    add(1, 40);
+    // Names the dialog passes without its suffix: a path through a folder
+    // whose name holds a dot, and a name ending in one.
+    struct Case {
+        QAction* Ui_MainWinClass::*action;
+        const char* typed;
+        const char* written;
+        QMessageBox::StandardButton answer;
+    };
+    const Case cases[] = {
+        {&Ui_MainWinClass::actionTo_PDF, "out.2/plain", "out.2/plain.pdf", QMessageBox::No},
+        {&Ui_MainWinClass::actionTo_PDF, "out.2/plain", "out.2/plain.pdf", QMessageBox::Yes},
+        {&Ui_MainWinClass::actionTo_PDF, "plain.", "plain.pdf", QMessageBox::No},
+        {&Ui_MainWinClass::actionTo_PDF, "plain.", "plain.pdf", QMessageBox::Yes},
+        {&Ui_MainWinClass::actionTo_SVG, "out.2/plain", "out.2/plain.svg", QMessageBox::No},
+        {&Ui_MainWinClass::actionTo_SVG, "out.2/plain", "out.2/plain.svg", QMessageBox::Yes},
+        {&Ui_MainWinClass::actionTo_SVG, "plain.", "plain.svg", QMessageBox::No},
+        {&Ui_MainWinClass::actionTo_SVG, "plain.", "plain.svg", QMessageBox::Yes},
+    };
+    ASSERT_TRUE(QDir().mkpath("out.2"));
+    const QByteArray earlier("an earlier drawing");
+    for (const Case& c : cases) {
+        const bool pdf = c.action == &Ui_MainWinClass::actionTo_PDF;
+        SCOPED_TRACE(std::string(c.typed) + (pdf ? " as PDF" : " as SVG") +
+                     (c.answer == QMessageBox::Yes ? ", replaced" : ", kept"));
+        ASSERT_TRUE(writeBytes(c.written, earlier));
+        // The dialogs start here, where the name is typed.
+        page->printDirName = QDir::currentPath();
+        const QString typed = QString::fromLatin1(c.typed).contains('/')
+                                  ? QDir::current().absoluteFilePath(QString::fromLatin1(c.typed))
+                                  : QString::fromLatin1(c.typed);
+        DialogScript script;
+        script.typeFile(typed);
+        script.then(answerReplaceQuestion(pdf ? "PDF Export File Name" : "SVG Export File Name",
+                                          QFileInfo(c.written).fileName(), c.answer));
+        (ui.*c.action)->trigger();
+        EXPECT_EQ(script.stepsLeft(), 0u) << "no question about the existing file";
+        EXPECT_EQ(script.seen.size(), 2u) << "one question, none from the dialog";
+        if (c.answer == QMessageBox::No) {
+            EXPECT_EQ(fileBytes(c.written), earlier);
+            // As after a cancelled dialog.
+            EXPECT_EQ(page->printDirName, QDir::currentPath());
+        } else {
+            if (pdf)
+                EXPECT_EQ(pdfInfo(c.written)["Pages"], "1");
+            else
+                EXPECT_TRUE(parsesAsSvg(c.written));
+            EXPECT_EQ(page->printDirName, QFileInfo(c.written).absoluteFilePath());
+        }
+        EXPECT_FALSE(QFileInfo::exists(typed)) << "nothing written under the typed name";
+        EXPECT_TRUE(page->messages.isEmpty());
+    }
+}
+
+TEST_F(PlotPageTest, EachPrintDialogProposesTheLastNameWithItsOwnSuffix)
+{
+    build();
+    add(1, 40);
+    struct Case {
+        QAction* Ui_MainWinClass::*first;
+        const char* typed;
+        QAction* Ui_MainWinClass::*then;
+        const char* proposed;
+    };
+    const Case cases[] = {
+        {&Ui_MainWinClass::actionTo_PDF, "old", &Ui_MainWinClass::actionTo_SVG, "old.svg"},
+        {&Ui_MainWinClass::actionTo_SVG, "old", &Ui_MainWinClass::actionTo_PDF, "old.pdf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.proposed);
+        for (const char* name : {"old.pdf", "old.svg"})
+            QFile::remove(name);
+        page->printDirName = QDir::currentPath();
+        DialogScript script;
+        script.chooseFile(QString::fromLatin1(c.typed));
+        (ui.*c.first)->trigger();
+        const QString first = page->printDirName;
+        ASSERT_TRUE(QFileInfo::exists(first));
+        const QByteArray firstBytes = fileBytes(first);
+
+        // The second dialog is accepted as it comes up, as Return does.
+        QString proposed;
+        script.then([&proposed](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            if (!dialog)
+                return rejectUnexpected(w, "a file dialog");
+            proposed = dialog->selectedFiles().value(0);
+            static_cast<QDialog*>(dialog)->accept();
+            // Still open when it asked about the proposed name and the
+            // script declined.
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        (ui.*c.then)->trigger();
+        EXPECT_EQ(script.stepsLeft(), 0u);
+        EXPECT_EQ(proposed, QDir::current().absoluteFilePath(QString::fromLatin1(c.proposed)));
+        EXPECT_EQ(page->printDirName, QDir::current().absoluteFilePath(QString::fromLatin1(c.proposed)));
+        // Each file holds its own kind.
+        EXPECT_EQ(fileBytes(first), firstBytes);
+        EXPECT_EQ(pdfInfo("old.pdf")["Pages"], "1");
+        EXPECT_TRUE(parsesAsSvg("old.svg"));
         EXPECT_TRUE(page->messages.isEmpty());
     }
 }
@@ -285,8 +407,10 @@ TEST_F(PlotPageTest, UnwritablePrintTargetIsReportedAndLeavesNoFile)
     EXPECT_FALSE(page->printToPdf("missing/plot.pdf"));
     EXPECT_FALSE(page->printToSvg("missing/plot.svg"));
     ASSERT_EQ(page->messages.size(), 2);
-    EXPECT_TRUE(page->messages[0].startsWith("Failed to printPDF data\nError code: Cannot write file 'missing/plot.pdf' ("));
-    EXPECT_TRUE(page->messages[1].startsWith("Failed to printSVG data\nError code: Cannot write file 'missing/plot.svg' ("));
+    EXPECT_TRUE(
+        page->messages[0].startsWith("Failed to printPDF data\nError code: Cannot write file 'missing/plot.pdf' ("));
+    EXPECT_TRUE(
+        page->messages[1].startsWith("Failed to printSVG data\nError code: Cannot write file 'missing/plot.svg' ("));
     EXPECT_FALSE(QFileInfo::exists("missing"));
 }
 

@@ -51,6 +51,8 @@ public:
     DialogScript& answer(QMessageBox::StandardButton button);
     // A file dialog given `name` (see acceptFileName) and accepted.
     DialogScript& chooseFile(const QString& name);
+    // A file dialog given `name` by typing only (see acceptTypedName).
+    DialogScript& typeFile(const QString& name);
     DialogScript& cancel();
 
     // Runs `note` on every dialog before it is answered: for what stood
@@ -147,6 +149,22 @@ inline void acceptFileName(QFileDialog& dialog, const QString& name)
     static_cast<QDialog&>(dialog).accept();
 }
 
+// The file dialog's name field given `name` as a user types it, a path
+// through folders included, and the dialog accepted. Unlike acceptFileName
+// nothing is selected first: selecting a path lets the dialog's list pick an
+// existing file by the default suffix, which typing does not.
+inline void acceptTypedName(QFileDialog& dialog, const QString& name)
+{
+    auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!edit) {
+        ADD_FAILURE() << "the file dialog has no name field";
+        dialog.reject();
+        return;
+    }
+    enterText(edit, name);
+    static_cast<QDialog&>(dialog).accept();
+}
+
 // Rejects `w` and fails the test: it is not the dialog the step expected.
 inline void rejectUnexpected(QWidget* w, const char* expected)
 {
@@ -176,6 +194,15 @@ inline DialogScript& DialogScript::chooseFile(const QString& name)
     });
 }
 
+inline DialogScript& DialogScript::typeFile(const QString& name)
+{
+    return then([name](QWidget* w) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(w))
+            return acceptTypedName(*dialog, name);
+        rejectUnexpected(w, "a file dialog");
+    });
+}
+
 inline DialogScript& DialogScript::cancel()
 {
     return then([](QWidget* w) {
@@ -183,6 +210,25 @@ inline DialogScript& DialogScript::cancel()
             return dialog->reject();
         rejectUnexpected(w, "a dialog");
     });
+}
+
+// The question about replacing `fileName`, asked as Qt's save dialog asks
+// it (a warning under the dialog's `title`, Yes or No, No the default),
+// answered with `answer`.
+inline DialogScript::Step answerReplaceQuestion(const QString& title, const QString& fileName,
+                                                QMessageBox::StandardButton answer)
+{
+    return [=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->button(answer))
+            return rejectUnexpected(w, "the question about replacing the file");
+        EXPECT_EQ(box->windowTitle(), title);
+        EXPECT_EQ(box->text(), fileName + QStringLiteral(" already exists.\nDo you want to replace it?"));
+        EXPECT_EQ(box->icon(), QMessageBox::Warning);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+        box->button(answer)->click();
+    };
 }
 
 // Clicks a check box or radio button on its indicator until it shows
