@@ -149,10 +149,12 @@ inline void acceptFileName(QFileDialog& dialog, const QString& name)
     static_cast<QDialog&>(dialog).accept();
 }
 
-// The file dialog's name field given `name` as a user types it, a path
-// through folders included, and the dialog accepted. Unlike acceptFileName
-// nothing is selected first: selecting a path lets the dialog's list pick an
-// existing file by the default suffix, which typing does not.
+// The file dialog's name field given `name` whole, as a user's typing ends
+// it, a path through folders included, and the dialog accepted. Unlike
+// acceptFileName nothing is selected first: selecting a path lets the
+// dialog's list pick an existing file by the default suffix, which typing
+// does not. Key by key, the name would race the dialog's folder listing,
+// whose completion can land in the field once the listing arrives.
 inline void acceptTypedName(QFileDialog& dialog, const QString& name)
 {
     auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -161,7 +163,7 @@ inline void acceptTypedName(QFileDialog& dialog, const QString& name)
         dialog.reject();
         return;
     }
-    enterText(edit, name);
+    edit->setText(name);
     static_cast<QDialog&>(dialog).accept();
 }
 
