@@ -41,7 +41,7 @@ NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter&
     const bool written = file.write(iniBytes) == iniBytes.size() &&
                          writeNativeBlock(file, store, frame, timeRes, acqStart);
     if (!written) {
-        const QString reason = file.errorString();
+        const QString reason = writeRefusal(file);
         file.cancelWriting();
         return failed(Failure::Write, reason);
     }

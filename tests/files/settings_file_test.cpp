@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -251,6 +254,9 @@ TEST_F(SettingsFileTest, AWholeFileWriteNamesWhatFailedAndLeavesTheOldFile)
         EXPECT_FALSE(written);
         EXPECT_EQ(failure, c.failure);
         EXPECT_FALSE(reason.isEmpty());
+        if (c.failure == WholeFileFailure::Write) {
+            EXPECT_EQ(reason.toStdString(), fullDiskReason().toStdString());
+        }
         EXPECT_EQ(fileBytes(target), kOldSettings);
         EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
     }
@@ -258,6 +264,32 @@ TEST_F(SettingsFileTest, AWholeFileWriteNamesWhatFailedAndLeavesTheOldFile)
     EXPECT_TRUE(writeWholeFile(target, small, nullptr, &failure));
     EXPECT_EQ(failure, WholeFileFailure::None);
     EXPECT_EQ(fileBytes(target), small);
+}
+
+TEST_F(SettingsFileTest, ACommitAfterARefusedWriteGivesThatWritesReason)
+{
+    writeBytes(target, kOldSettings);
+    bool committed = true;
+    QString reason;
+    WholeFileFailure failure = WholeFileFailure::None;
+    {
+        QSaveFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        FileSizeLimit fullDisk(64);
+        ASSERT_TRUE(fullDisk.holds());
+        // A writer that does not check its writes, as a drawing's renderer:
+        // the disk takes the first bytes whole, then refuses a large write
+        // outright, and nothing is left to write out.
+        file.write(QByteArray(64, 'n'));
+        file.flush();
+        file.write(QByteArray(100000, 'n'));
+        committed = commitWhole(file, &reason, &failure);
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(failure, WholeFileFailure::Write);
+    EXPECT_EQ(reason.toStdString(), fullDiskReason().toStdString());
+    EXPECT_EQ(fileBytes(target), kOldSettings);
+    EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
 }
 
 // "Load Default Settings" in the working directory, where the program keeps
