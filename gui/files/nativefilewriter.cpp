@@ -30,7 +30,8 @@ NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter&
     if (!ini.isOpen())
         return failed(Failure::Open, ini.reason());
     if (!ini.write({groups}))
-        return failed(Failure::Write, QStringLiteral("Cannot write the settings part"));
+        return failed(Failure::Write,
+                      ini.reason().isEmpty() ? QStringLiteral("Cannot write the settings part") : ini.reason());
     QByteArray iniBytes;
     if (!ini.readBytes(iniBytes))
         return failed(Failure::Write, ini.reason());

@@ -163,6 +163,40 @@ TEST_F(SettingsFileTest, AGroupThatCouldNotBeWrittenOutFailsTheStagedFile)
     EXPECT_TRUE(staged.errorString().contains(staged.path())) << staged.errorString().toStdString();
 }
 
+TEST_F(SettingsFileTest, AStagedFileThatCannotBeWrittenOutGivesTheSystemsReason)
+{
+    // What stops the settings class once the groups are staged: the folder
+    // refusing its lock and temporary files, or a disk too full for them.
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        int error;
+    };
+    const Case cases[] = {{"read-only folder", false, EACCES}, {"full disk", true, EFBIG}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StagedSettingsFile staged(dir);
+        ASSERT_TRUE(staged.isOpen());
+        std::unique_ptr<UnwritableDir> readOnly;
+        std::unique_ptr<FileSizeLimit> fullDisk;
+        const bool written = staged.write({groupWriter("MainWin", {{"vaStartSpin", 1.0}}), [&](QSettings& settings) {
+                                               writeGroup(settings, "Preferences", {{"autoSave", true}});
+                                               if (c.fullDisk)
+                                                   fullDisk = std::make_unique<FileSizeLimit>(16);
+                                               else
+                                                   readOnly = std::make_unique<UnwritableDir>(dir);
+                                           }});
+        const bool held = c.fullDisk ? fullDisk && fullDisk->holds() : readOnly && readOnly->holds();
+        fullDisk.reset();
+        readOnly.reset();
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(staged.reason().toStdString(), std::strerror(c.error));
+        EXPECT_TRUE(staged.errorString().contains(staged.path())) << staged.errorString().toStdString();
+        EXPECT_TRUE(staged.errorString().contains(staged.reason())) << staged.errorString().toStdString();
+    }
+}
+
 TEST_F(SettingsFileTest, AStagedFileGivesTheIniPartOfADataFile)
 {
     // A data file is emptied before each save: nothing of an old one stays.
