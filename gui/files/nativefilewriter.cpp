@@ -30,7 +30,8 @@ NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter&
     if (!ini.isOpen())
         return failed(Failure::Open, ini.reason());
     if (!ini.write({groups}))
-        return failed(Failure::Write, QStringLiteral("Cannot write the settings part"));
+        return failed(Failure::Write,
+                      ini.reason().isEmpty() ? QStringLiteral("Cannot write the settings part") : ini.reason());
     QByteArray iniBytes;
     if (!ini.readBytes(iniBytes))
         return failed(Failure::Write, ini.reason());
@@ -41,7 +42,7 @@ NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter&
     const bool written = file.write(iniBytes) == iniBytes.size() &&
                          writeNativeBlock(file, store, frame, timeRes, acqStart);
     if (!written) {
-        const QString reason = file.errorString();
+        const QString reason = writeRefusal(file);
         file.cancelWriting();
         return failed(Failure::Write, reason);
     }

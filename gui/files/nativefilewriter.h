@@ -19,7 +19,7 @@ struct NativeFileResult
         Write, // the INI part or the block could not be written or committed
     };
     Failure failure = Failure::None;
-    QString errorText; // the file's or the settings class's reason
+    QString errorText; // the file system's reason, or what failed when none is known
     bool ok() const { return failure == Failure::None; }
 };
 

@@ -8,6 +8,8 @@
 #include <QSettings>
 #include <QTemporaryFile>
 
+#include <cerrno>
+
 StagedSettingsFile::StagedSettingsFile(const QString& directory, const QString& nameTemplate)
 {
     const QString dir = QDir(directory.isEmpty() ? QStringLiteral(".") : directory).absolutePath();
@@ -55,12 +57,19 @@ bool StagedSettingsFile::write(const std::vector<IniGroupsWriter>& writers)
     for (const IniGroupsWriter& writer : writers)
         if (writer)
             writer(*settings);
+    // The settings class tells only "access error"; the system call that
+    // failed (its lock file, its temporary file or a write to it) has left
+    // the reason in errno, and the closing and removal that follow succeed.
+    errno = 0;
     settings->sync();
+    const int failedCall = errno;
     if (settings->status() != QSettings::NoError) {
-        systemReason.clear();
-        error = QStringLiteral("Cannot write the settings to '%1' (%2)")
-                    .arg(path(), settings->status() == QSettings::AccessError ? QStringLiteral("access error")
-                                                                              : QStringLiteral("format error"));
+        const bool accessError = settings->status() == QSettings::AccessError;
+        systemReason = accessError && failedCall != 0 ? qt_error_string(failedCall) : QString();
+        const QString cause = !systemReason.isEmpty() ? systemReason
+                              : accessError           ? QStringLiteral("access error")
+                                                      : QStringLiteral("format error");
+        error = QStringLiteral("Cannot write the settings to '%1' (%2)").arg(path(), cause);
         return false;
     }
     return true;
@@ -96,10 +105,12 @@ bool StagedSettingsFile::commitTo(const QString& target)
     return true;
 }
 
-QString writeSettingsFile(const QString& target, const std::vector<IniGroupsWriter>& writers)
+QString writeSettingsFile(const QString& target, const std::vector<IniGroupsWriter>& writers, QString* reason)
 {
     StagedSettingsFile staged(QFileInfo(target).absolutePath());
     if (staged.isOpen() && staged.copyKeysOf(target) && staged.write(writers) && staged.commitTo(target))
         return QString();
+    if (reason)
+        *reason = staged.reason();
     return staged.errorString();
 }

@@ -34,8 +34,8 @@ public:
     QString path() const;
     // Why the last step failed, with the file it concerns.
     QString errorString() const { return error; }
-    // The file system's own reason for the last failure (empty when the
-    // settings class gave none).
+    // The file system's own reason for the last failure (empty when none is
+    // known).
     QString reason() const { return systemReason; }
 
     // Copies every key of `file`, when it exists, so that groups and keys
@@ -59,5 +59,7 @@ private:
 // The settings file at the program's close: every writer's groups into one
 // temporary file beside `target`, keeping the keys of `target` that no
 // writer sets, then the target replaced by it. Returns an empty text on
-// success, else what failed (the target is then unchanged).
-QString writeSettingsFile(const QString& target, const std::vector<IniGroupsWriter>& writers);
+// success, else what failed (the target is then unchanged), with the file
+// system's own reason in `reason` (empty when it gave none).
+QString writeSettingsFile(const QString& target, const std::vector<IniGroupsWriter>& writers,
+                          QString* reason = nullptr);

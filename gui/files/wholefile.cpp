@@ -2,20 +2,38 @@
 
 #include <QSaveFile>
 
+QString writeRefusal(QSaveFile& file)
+{
+    // Buffered bytes left by a short flush go out again; after a short write
+    // that passed the buffer by, one byte more is asked of the disk.
+    if (file.flush() && file.error() == QFileDevice::NoError && file.write("\n", 1) == 1)
+        file.flush();
+    return file.errorString();
+}
+
 bool commitWhole(QSaveFile& file, QString* reason, WholeFileFailure* failure)
 {
     WholeFileFailure failed = WholeFileFailure::None;
-    if (!file.flush())
+    QString why;
+    // A write refused earlier (a writer that does not check each write, on
+    // a full disk) fails the commit here: the commit's close would clear
+    // the file's error text when its own last flush succeeds.
+    if (file.error() != QFileDevice::NoError || !file.flush()) {
         failed = WholeFileFailure::Write;
-    else if (!file.commit())
+        why = writeRefusal(file);
+    } else if (!file.commit()) {
         failed = file.error() == QFileDevice::RenameError ? WholeFileFailure::Replace : WholeFileFailure::Write;
+        why = file.errorString();
+    }
     if (failure)
         *failure = failed;
     if (failed == WholeFileFailure::None)
         return true;
     if (reason)
-        *reason = file.errorString();
-    // Removes the temporary file, which a failed flush leaves open.
+        *reason = why;
+    // A file still open (its bytes did not all go out) is marked failed, so
+    // no later commit puts it in the target's place; its temporary file goes
+    // when `file` is destroyed. A failed commit has removed it already.
     file.cancelWriting();
     return false;
 }
@@ -26,14 +44,17 @@ bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* rea
     if (!out.open(QIODevice::WriteOnly)) {
         if (failure)
             *failure = WholeFileFailure::Create;
-    } else if (out.write(bytes) != bytes.size()) {
+        if (reason)
+            *reason = out.errorString();
+        return false;
+    }
+    if (out.write(bytes) != bytes.size()) {
         if (failure)
             *failure = WholeFileFailure::Write;
-    } else {
-        return commitWhole(out, reason, failure);
+        if (reason)
+            *reason = writeRefusal(out);
+        out.cancelWriting();
+        return false;
     }
-    if (reason)
-        *reason = out.errorString();
-    out.cancelWriting();
-    return false;
+    return commitWhole(out, reason, failure);
 }

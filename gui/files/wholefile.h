@@ -18,9 +18,17 @@ enum class WholeFileFailure { None, Create, Write, Replace };
 bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* reason,
                     WholeFileFailure* failure = nullptr);
 
+// Why the file system refused bytes written to `file`, once a write or a
+// flush of it failed or came up short. Qt keeps no reason for a short write
+// (the disk took part of the bytes); writing out what is still buffered, or
+// one byte more, meets the refusal itself and gives it. Only for a file that
+// is then given up: the byte goes into it.
+QString writeRefusal(QSaveFile& file);
+
 // Commits `file` once every byte written to it is out. Qt's commit renames
 // the temporary file even when writing out the last bytes it still buffers
 // fails (a full disk), which would put a truncated file in the target's
 // place. False with the reason (and what failed, Write or Replace); the
-// target keeps its old bytes.
+// target keeps its old bytes. A write that failed before the commit fails
+// it with that write's reason.
 bool commitWhole(QSaveFile& file, QString* reason, WholeFileFailure* failure = nullptr);

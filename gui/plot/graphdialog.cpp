@@ -44,7 +44,8 @@ GraphDialog::GraphDialog(QWidget* parent) : QDialog(parent)
 
 GraphDialog::~GraphDialog()
 {
-    writeSettings(QString());
+    if (writesOnDestruction)
+        writeSettings(QString());
 }
 
 void GraphDialog::makeConnections()

@@ -27,6 +27,10 @@ public:
     void writeSettings(QString fileName);
     // The group into an open settings object, e.g. a data file's INI part.
     void writeSettings(QSettings& settings);
+    // Whether the destructor writes the group into the settings file (on
+    // until turned off). The window's close turns it off once its own write
+    // has taken the group.
+    void setWritesOnDestruction(bool on) { writesOnDestruction = on; }
 
 public slots:
     void open() override;
@@ -65,4 +69,5 @@ private:
     void putStoredLimitsInForce(const QStringList& texts);
 
     Ui_GraphDialogClass ui;
+    bool writesOnDestruction = true;
 };

@@ -67,6 +67,8 @@ public:
     void writeGraphSettings(QString fileName);
     void writeGraphSettings(QSettings& settings);
     void readGraphSettings(QString fileName);
+    // GraphDialog::setWritesOnDestruction of the graph dialog.
+    void setGraphDialogWritesOnDestruction(bool on);
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -472,6 +472,11 @@ void TracePlot::readGraphSettings(QString fileName)
     graphDialog->readSettings(fileName);
 }
 
+void TracePlot::setGraphDialogWritesOnDestruction(bool on)
+{
+    graphDialog->setWritesOnDestruction(on);
+}
+
 bool TracePlot::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == canvas() && event->type() == QEvent::Resize && framePanel) {

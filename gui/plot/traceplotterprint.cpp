@@ -39,6 +39,17 @@ bool renderPlot(QwtPlot* plot, QPaintDevice& device, const QwtPlotRenderer& rend
     return painter.end();
 }
 
+// Gives up a drawing the renderer did not finish: the target keeps its old
+// bytes. The reason is the file system's refusal of a write, taken before
+// the cancel replaces the file's error text; empty when the drawing failed
+// without one.
+QString abandonDrawing(QSaveFile& file)
+{
+    const QString reason = file.error() != QFileDevice::NoError ? writeRefusal(file) : QString();
+    file.cancelWriting();
+    return reason;
+}
+
 QString fileError(const QSaveFile& file, const char* fallback)
 {
     const QString text = file.errorString();
@@ -144,10 +155,10 @@ bool TracePlotter::printToPdf(const QString& fileName)
         layout.setOrientation(QPageLayout::Landscape);
         writer.setPageLayout(layout);
         writer.setCreator(QString::fromLatin1(kCreator));
-        written = renderPlot(plot, writer, QwtPlotRenderer());
-        if (!written)
-            file.cancelWriting();
-        written = written && commitWhole(file, &reason);
+        if (renderPlot(plot, writer, QwtPlotRenderer()))
+            written = commitWhole(file, &reason);
+        else
+            reason = abandonDrawing(file);
     }
     if (!written)
         showCritical(QStringLiteral("Failed to printPDF data\nError code: Cannot write file '%1' (%2)\n")
@@ -166,10 +177,10 @@ bool TracePlotter::printToSvg(const QString& fileName)
         generator.setSize(kSvgSize);
         // Drawing units are the pixels of the size, whatever the resolution.
         generator.setViewBox(QRect(QPoint(0, 0), kSvgSize));
-        written = renderPlot(plot, generator, QwtPlotRenderer());
-        if (!written)
-            file.cancelWriting();
-        written = written && commitWhole(file, &reason);
+        if (renderPlot(plot, generator, QwtPlotRenderer()))
+            written = commitWhole(file, &reason);
+        else
+            reason = abandonDrawing(file);
     }
     if (!written)
         showCritical(QStringLiteral("Failed to printSVG data\nError code: Cannot write file '%1' (%2)\n")

@@ -268,7 +268,13 @@ private:
     // sendControllerSettings, then the status bar.
     void pushControllerSettings();
     void writeWindowGroups(QSettings& settings, bool dataFile);
-    void reportSettingsFailure(const QString& text);
+    // Every group of the settings file, the dialogs' included, in one write
+    // at the close: a failure leaves the old file whole and is told in one
+    // message box. The dialogs then write nothing more as they are destroyed.
+    void writeSettingsAtClose();
+    // Logs what failed and tells the file system's reason (or, without one,
+    // what failed) in a message box.
+    void reportSettingsFailure(const QString& target, const QString& error, const QString& reason);
 
     // data sets
     // The file a save writes: `fileName`, the name the data on screen was

@@ -8,7 +8,6 @@
 #include "datafilenames.h"
 #include "exportfiledialog.h"
 #include "openeddatafile.h"
-#include "settingsfile.h"
 #include "settingsgroups.h"
 #include "traceplotter.h"
 
@@ -191,13 +190,6 @@ void MainWin::closeEvent(QCloseEvent* event)
     if (ui.connectButton->isChecked())
         ui.connectButton->setChecked(false);
 
-    // Both groups in one step; the dialogs write theirs as they go.
-    const QString error = writeSettingsFile(settingsFilePath(), {[this](QSettings& settings) {
-                                                writeWindowGroups(settings, false);
-                                                tracePlotter->writeSettings(settings);
-                                            }});
-    if (!error.isEmpty())
-        reportSettingsFailure(
-            QStringLiteral("Failed to write settings into '%1': %2").arg(settingsFilePath(), error));
+    writeSettingsAtClose();
     event->accept();
 }

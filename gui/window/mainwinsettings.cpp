@@ -1,6 +1,6 @@
 // The settings store: the window's groups "MainWin" and "Header" written to
-// and read from the settings file or a data file, and "Load Default
-// Settings".
+// and read from the settings file or a data file, every group of the
+// settings file written at the close, and "Load Default Settings".
 #include "mainwin.h"
 
 #include "settingspath.h"
@@ -11,6 +11,7 @@
 #include "consolelog.h"
 #include "settingsdialog.h"
 #include "settingsfile.h"
+#include "traceplot.h"
 #include "traceplotter.h"
 
 #include <QSettings>
@@ -25,10 +26,33 @@ void MainWin::writeSettings(QString fileName)
 {
     const QString target = settingsFilePath(fileName);
     const bool dataFile = settingsgroups::fileKindOf(fileName) == settingsgroups::FileKind::DataFile;
-    const QString error =
-        writeSettingsFile(target, {[this, dataFile](QSettings& settings) { writeWindowGroups(settings, dataFile); }});
+    QString reason;
+    const QString error = writeSettingsFile(
+        target, {[this, dataFile](QSettings& settings) { writeWindowGroups(settings, dataFile); }}, &reason);
     if (!error.isEmpty())
-        reportSettingsFailure(QStringLiteral("Failed to write settings into '%1': %2").arg(target, error));
+        reportSettingsFailure(target, error, reason);
+}
+
+void MainWin::writeSettingsAtClose()
+{
+    const QString target = settingsFilePath();
+    QString reason;
+    const QString error = writeSettingsFile(target,
+                                            {[this](QSettings& settings) {
+                                                writeWindowGroups(settings, false);
+                                                tracePlotter->writeSettings(settings);
+                                                tracePlotter->tracePlot()->writeGraphSettings(settings);
+                                                settingsDialog->writeSettings(settings);
+                                                exportDialog->writeSettings(settings);
+                                            }},
+                                            &reason);
+    // Written, or told as failed: a dialog's own write would be a second
+    // file write, and on a full disk a second failure nobody hears of.
+    settingsDialog->setWritesOnDestruction(false);
+    exportDialog->setWritesOnDestruction(false);
+    tracePlotter->tracePlot()->setGraphDialogWritesOnDestruction(false);
+    if (!error.isEmpty())
+        reportSettingsFailure(target, error, reason);
 }
 
 void MainWin::writeWindowGroups(QSettings& settings, bool dataFile)
@@ -151,7 +175,9 @@ void MainWin::loadDefConf()
     settingsDialog->readSettings(QString());
 }
 
-void MainWin::reportSettingsFailure(const QString& text)
+void MainWin::reportSettingsFailure(const QString& target, const QString& error, const QString& reason)
 {
-    VELTOR_LOG_ERROR(QString::fromLocal8Bit(cntrl.getLogFileName()), text);
+    const QString failed = QStringLiteral("Failed to write settings into '%1': %2");
+    VELTOR_LOG_ERROR(QString::fromLocal8Bit(cntrl.getLogFileName()), failed.arg(target, error));
+    showCritical(failed.arg(target, reason.isEmpty() ? error : reason));
 }

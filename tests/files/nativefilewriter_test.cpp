@@ -4,6 +4,7 @@
 #include "nativefilewriter.h"
 
 #include "datafilesearch.h"
+#include "file_size_limit.h"
 #include "nativeblock.h"
 #include "tracestore.h"
 
@@ -97,7 +98,9 @@ TEST(NativeFileWriter, MissingDirectoryFailsAtOpen)
     EXPECT_FALSE(QDir("missing").exists());
 }
 
-// A full disk: files of the child may not grow past `limit` bytes.
+// A full disk: files of the child may not grow past `limit` bytes. 0 when
+// the write failed as a write, with the file system's reason; 1 for another
+// failure or none, 2 for another reason.
 int writeWithFileLimit(rlim_t limit, const TraceStore& store)
 {
     const pid_t pid = fork();
@@ -106,7 +109,9 @@ int writeWithFileLimit(rlim_t limit, const TraceStore& store)
         const rlimit r{limit, limit};
         setrlimit(RLIMIT_FSIZE, &r);
         const NativeFileResult result = writeNativeFile("set.vdf", twoGroups, store, 1, 1.0, 0);
-        _exit(result.failure == NativeFileResult::Failure::Write ? 0 : 1);
+        if (result.failure != NativeFileResult::Failure::Write)
+            _exit(1);
+        _exit(result.errorText == fullDiskReason() ? 0 : 2);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status))

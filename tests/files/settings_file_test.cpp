@@ -6,8 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -160,6 +163,40 @@ TEST_F(SettingsFileTest, AGroupThatCouldNotBeWrittenOutFailsTheStagedFile)
     EXPECT_TRUE(staged.errorString().contains(staged.path())) << staged.errorString().toStdString();
 }
 
+TEST_F(SettingsFileTest, AStagedFileThatCannotBeWrittenOutGivesTheSystemsReason)
+{
+    // What stops the settings class once the groups are staged: the folder
+    // refusing its lock and temporary files, or a disk too full for them.
+    struct Case {
+        const char* what;
+        bool fullDisk;
+        int error;
+    };
+    const Case cases[] = {{"read-only folder", false, EACCES}, {"full disk", true, EFBIG}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StagedSettingsFile staged(dir);
+        ASSERT_TRUE(staged.isOpen());
+        std::unique_ptr<UnwritableDir> readOnly;
+        std::unique_ptr<FileSizeLimit> fullDisk;
+        const bool written = staged.write({groupWriter("MainWin", {{"vaStartSpin", 1.0}}), [&](QSettings& settings) {
+                                               writeGroup(settings, "Preferences", {{"autoSave", true}});
+                                               if (c.fullDisk)
+                                                   fullDisk = std::make_unique<FileSizeLimit>(16);
+                                               else
+                                                   readOnly = std::make_unique<UnwritableDir>(dir);
+                                           }});
+        const bool held = c.fullDisk ? fullDisk && fullDisk->holds() : readOnly && readOnly->holds();
+        fullDisk.reset();
+        readOnly.reset();
+        ASSERT_TRUE(held);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(staged.reason().toStdString(), std::strerror(c.error));
+        EXPECT_TRUE(staged.errorString().contains(staged.path())) << staged.errorString().toStdString();
+        EXPECT_TRUE(staged.errorString().contains(staged.reason())) << staged.errorString().toStdString();
+    }
+}
+
 TEST_F(SettingsFileTest, AStagedFileGivesTheIniPartOfADataFile)
 {
     // A data file is emptied before each save: nothing of an old one stays.
@@ -251,6 +288,9 @@ TEST_F(SettingsFileTest, AWholeFileWriteNamesWhatFailedAndLeavesTheOldFile)
         EXPECT_FALSE(written);
         EXPECT_EQ(failure, c.failure);
         EXPECT_FALSE(reason.isEmpty());
+        if (c.failure == WholeFileFailure::Write) {
+            EXPECT_EQ(reason.toStdString(), fullDiskReason().toStdString());
+        }
         EXPECT_EQ(fileBytes(target), kOldSettings);
         EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
     }
@@ -258,6 +298,32 @@ TEST_F(SettingsFileTest, AWholeFileWriteNamesWhatFailedAndLeavesTheOldFile)
     EXPECT_TRUE(writeWholeFile(target, small, nullptr, &failure));
     EXPECT_EQ(failure, WholeFileFailure::None);
     EXPECT_EQ(fileBytes(target), small);
+}
+
+TEST_F(SettingsFileTest, ACommitAfterARefusedWriteGivesThatWritesReason)
+{
+    writeBytes(target, kOldSettings);
+    bool committed = true;
+    QString reason;
+    WholeFileFailure failure = WholeFileFailure::None;
+    {
+        QSaveFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        FileSizeLimit fullDisk(64);
+        ASSERT_TRUE(fullDisk.holds());
+        // A writer that does not check its writes, as a drawing's renderer:
+        // the disk takes the first bytes whole, then refuses a large write
+        // outright, and nothing is left to write out.
+        file.write(QByteArray(64, 'n'));
+        file.flush();
+        file.write(QByteArray(100000, 'n'));
+        committed = commitWhole(file, &reason, &failure);
+    }
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(failure, WholeFileFailure::Write);
+    EXPECT_EQ(reason.toStdString(), fullDiskReason().toStdString());
+    EXPECT_EQ(fileBytes(target), kOldSettings);
+    EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
 }
 
 // "Load Default Settings" in the working directory, where the program keeps

@@ -3,6 +3,7 @@
 #include "plotpage_fixture.h"
 
 #include "datafilesearch.h"
+#include "file_size_limit.h"
 #include "nativeblock.h"
 
 #include <QDir>
@@ -191,7 +192,10 @@ TEST_F(PlotPageAutoSave, FailedWriteLeavesNoFile)
         int result = page->addData(data.data(), 1, 10, 1.0, 0) ? 1 : 0;
         if (!page->isModified() || page->sessionName() != "New Session")
             result |= 2;
-        if (page->messages.size() != 1 || !page->messages[0].startsWith("Failed to writeNative data\n"))
+        // The reserved file's name, then the disk's refusal.
+        if (page->messages.size() != 1 ||
+            !page->messages[0].startsWith("Failed to writeNative data\nError code: Cannot close file 'full/run") ||
+            !page->messages[0].endsWith(QStringLiteral(" (%1)\n").arg(fullDiskReason())))
             result |= 4;
         return result;
     });

@@ -109,7 +109,7 @@ TEST_F(PlotPageTest, AnExportWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
         // The export fails as it writes out what it still holds.
         EXPECT_FALSE(writeWithTheLastByteMissing(QString::fromLatin1(c.name), exportTo));
         ASSERT_EQ(page->messages.size(), 1);
-        EXPECT_TRUE(page->messages[0].startsWith(c.message)) << page->messages[0].toStdString();
+        EXPECT_EQ(page->messages[0], QString::fromLatin1(c.message) + fullDiskReason() + QStringLiteral(")\n"));
         page->messages.clear();
         EXPECT_EQ(fileBytes(c.name), old);
         EXPECT_EQ(page->sessionName(), QStringLiteral("probe.") + QFileInfo(c.name).suffix())

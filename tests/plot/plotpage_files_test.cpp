@@ -6,6 +6,7 @@
 #include "../files/vdf_builder.h"
 #include "bigendianarrays.h"
 #include "datafilesearch.h"
+#include "file_size_limit.h"
 #include "graphdialog.h"
 #include "modal_dialogs.h"
 #include "temp_folder_guard.h"
@@ -205,21 +206,29 @@ TEST_F(PlotPageFiles, SaveOnAFullDiskKeepsTheOldFileAndTheFlag)
     for (int k = 0; k < 6; ++k)
         add(1, 1000, k);
     const QByteArray old = "an earlier data set, kept byte for byte";
-    ASSERT_TRUE(writeBytes("set.vdf", old));
-    // The INI part fits in 16 KiB, the block does not.
-    const int code = inChildWithFileLimit(16384, [this] {
-        QString name = "set.vdf";
-        int result = page->writeNative(name) ? 1 : 0;
-        if (!page->isModified() || page->sessionName() != "New Session")
-            result |= 2;
-        if (page->messages.size() != 1 ||
-            !page->messages[0].startsWith("Failed to writeNative data\nError code: Cannot close file 'set.vdf' ("))
-            result |= 4;
-        return result;
-    });
-    EXPECT_EQ(code, 0) << "1: reported success, 2: flag or label changed, 4: wrong message";
-    EXPECT_EQ(fileBytes("set.vdf"), old);
-    EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
+    const QString message = QStringLiteral("Failed to writeNative data\nError code: Cannot close file 'set.vdf' (%1)\n")
+                                .arg(fullDiskReason());
+    struct Case {
+        const char* what;
+        unsigned long limit;
+    };
+    const Case cases[] = {{"the INI part fits, the block does not", 16384}, {"not even the INI part fits", 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(writeBytes("set.vdf", old));
+        const int code = inChildWithFileLimit(c.limit, [this, &message] {
+            QString name = "set.vdf";
+            int result = page->writeNative(name) ? 1 : 0;
+            if (!page->isModified() || page->sessionName() != "New Session")
+                result |= 2;
+            if (page->messages != QStringList{message})
+                result |= 4;
+            return result;
+        });
+        EXPECT_EQ(code, 0) << "1: reported success, 2: flag or label changed, 4: wrong message";
+        EXPECT_EQ(fileBytes("set.vdf"), old);
+        EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
+    }
 }
 
 TEST_F(PlotPageFiles, RefusedNativeFilesChangeNothing)

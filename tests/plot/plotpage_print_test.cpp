@@ -433,8 +433,9 @@ TEST_F(PlotPageTest, AnOutputWhoseLastBytesFindTheDiskFullKeepsTheOldFile)
         const auto print = [&](const QString& name) { return c.pdf ? page->printToPdf(name) : page->printToSvg(name); };
         ASSERT_TRUE(writeBytes(c.name, old));
         EXPECT_FALSE(writeWithTheLastByteMissing(QString::fromLatin1(c.name), print));
+        // The message names the disk's refusal, whichever write met it.
         ASSERT_EQ(page->messages.size(), 1);
-        EXPECT_TRUE(page->messages[0].startsWith(c.message)) << page->messages[0].toStdString();
+        EXPECT_EQ(page->messages[0], QString::fromLatin1(c.message) + fullDiskReason() + QStringLiteral(")\n"));
         page->messages.clear();
         EXPECT_EQ(fileBytes(c.name), old);
         EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QString>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 
@@ -44,6 +46,13 @@ private:
     void (*oldHandler)(int) = SIG_DFL;
     bool held = false;
 };
+
+// The file system's reason for a write the limit refuses, as the program's
+// messages quote it.
+inline QString fullDiskReason()
+{
+    return QString::fromLocal8Bit(std::strerror(EFBIG));
+}
 
 // Writes `name` through `write` on a disk that is full at the output's last
 // byte: the same output, written first as "probe.<suffix>" and removed, gives

@@ -1,12 +1,17 @@
 // The window's close: the question about modified data and what each answer
 // does, a save that really saves (with its dialog when the data set has no
 // name) and keeps the window open when it does not happen, no question after
-// an export, and a close during a scan that stops the scan and disconnects.
+// an export, a close during a scan that stops the scan and disconnects, and
+// the settings file written once with every group, a failure told in one
+// message.
 #include "mainwin_files_fixture.h"
 
+#include "file_size_limit.h"
+#include "settingsdialog.h"
 #include "unwritable_dir.h"
 #include "usbmodule_fpga_control.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QSettings>
@@ -180,6 +185,68 @@ TEST_F(MainWinCloseTest, AfterAnExportNothingIsAsked)
     DialogScript script;
     EXPECT_TRUE(win->close());
     EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+}
+
+TEST_F(MainWinCloseTest, TheSettingsFileTakesEveryGroupAtTheCloseAndNothingIsTold)
+{
+    win->settingsDialog->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
+    DialogScript script;
+    EXPECT_TRUE(win->close());
+    EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+    // The dialogs' groups are in the file before the window and its dialogs
+    // are destroyed, which then write nothing more.
+    const QByteArray atClose = readAll(QStringLiteral("veltor.ini"));
+    {
+        const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
+        EXPECT_EQ(file.childGroups(), QStringList({"ExportOptions", "GraphDialog", "MainWin", "Preferences",
+                                                   "TracePlotter"}));
+        EXPECT_EQ(file.value(QStringLiteral("Preferences/autoClear")).toString(), QStringLiteral("false"));
+        EXPECT_EQ(file.value(QStringLiteral("Preferences/autoSave")).toString(), QStringLiteral("false"));
+    }
+    win.reset();
+    EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), atClose);
+}
+
+TEST_F(MainWinCloseTest, ACloseOnAFullDiskSaysWhyOnceKeepsTheOldFileAndCloses)
+{
+    win->show();
+    win->settingsDialog->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
+    const QByteArray old = readAll(QStringLiteral("veltor.ini"));
+    struct Box {
+        QString title;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButtons buttons;
+        const QWidget* parent;
+    };
+    std::vector<Box> boxes;
+    DialogScript script;
+    script.watch([&boxes](QWidget* w) {
+        if (auto* box = qobject_cast<QMessageBox*>(w))
+            boxes.push_back({box->windowTitle(), box->icon(), box->standardButtons(), box->parentWidget()});
+    });
+    script.answer(QMessageBox::Ok);
+    const QWidget* window = win.get();
+    bool closed = false;
+    bool visible = true;
+    {
+        // The new file is far larger than the old one.
+        FileSizeLimit fullDisk(64);
+        ASSERT_TRUE(fullDisk.holds());
+        closed = win->close();
+        visible = win->isVisible();
+        // The disk is still full when the window and its dialogs go.
+        win.reset();
+    }
+    EXPECT_TRUE(closed);
+    EXPECT_FALSE(visible);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0], QStringLiteral("Failed to write settings into 'veltor.ini': ") + fullDiskReason());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("Veltor System"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    EXPECT_EQ(boxes[0].parent, window);
+    EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), old);
 }
 
 TEST_F(MainWinCloseTest, ClosingDuringAScanStopsItAndDisconnects)

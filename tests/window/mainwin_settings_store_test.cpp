@@ -13,6 +13,8 @@
 #include <QActionGroup>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace {
@@ -361,7 +363,10 @@ TEST_F(MainWinSettingsStoreTest, ASettingsFileThatCannotBeWrittenAtCloseIsReport
     EXPECT_NE(errors.find("Failed to write settings into 'veltor.ini'"), std::string::npos) << errors;
     EXPECT_EQ(logLines("Failed to write settings into 'veltor.ini'"), logged + 1);
     EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), old);
-    EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+    // The message names the file and the folder's refusal.
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0], QStringLiteral("Failed to write settings into 'veltor.ini': ") +
+                                  QString::fromLocal8Bit(std::strerror(EACCES)));
 }
 
 } // namespace

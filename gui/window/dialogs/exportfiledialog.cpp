@@ -50,7 +50,8 @@ ExportFileDialog::ExportFileDialog(QWidget* parent)
 
 ExportFileDialog::~ExportFileDialog()
 {
-    writeSettings(QString());
+    if (writesOnDestruction)
+        writeSettings(QString());
 }
 
 void ExportFileDialog::buildOptions()

@@ -33,6 +33,10 @@ public:
     // The group into an open settings object, e.g. a data file's INI part.
     void writeSettings(QSettings& settings);
     void readSettings(QString fileName);
+    // Whether the destructor writes the group into the settings file (on
+    // until turned off). The window's close turns it off once its own write
+    // has taken the group.
+    void setWritesOnDestruction(bool on) { writesOnDestruction = on; }
 
     // The dialog's height as its options panel comes and goes. The panel is
     // added below the file controls, so the dialog grows by the panel's
@@ -77,4 +81,5 @@ private:
     QPushButton* detailsButton = nullptr;
     // What showing the panel added to the height; -1 when unknown.
     int panelAdded = -1;
+    bool writesOnDestruction = true;
 };

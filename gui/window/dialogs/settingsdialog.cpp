@@ -39,7 +39,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent)
 
 SettingsDialog::~SettingsDialog()
 {
-    writeSettings(QString());
+    if (writesOnDestruction)
+        writeSettings(QString());
 }
 
 bool SettingsDialog::autoSave() const
@@ -70,6 +71,11 @@ bool SettingsDialog::logSeparateFile() const
 void SettingsDialog::writeSettings(QString fileName)
 {
     QSettings settings(settingsFilePath(fileName), QSettings::IniFormat);
+    writeSettings(settings);
+}
+
+void SettingsDialog::writeSettings(QSettings& settings)
+{
     settings.beginGroup(kGroup);
     settings.setValue("geometry", saveGeometry());
     settings.setValue("autoSave", ui.autoSaveBox->isChecked());

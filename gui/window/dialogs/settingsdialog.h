@@ -7,6 +7,8 @@
 #include "autosavepreferences.h"
 #include "ui_settingsdialog.h"
 
+class QSettings;
+
 // The prefix field takes only what isAutoSavePrefixAllowed allows, so a typed
 // or pasted separator never reaches the autosave name.
 class AutoSavePrefixValidator : public QValidator {
@@ -35,7 +37,14 @@ public:
     bool logSeparateFile() const;
 
     void writeSettings(QString fileName);
+    // The group into an open settings object: the window's close writes it
+    // with every other group of the settings file.
+    void writeSettings(QSettings& settings);
     void readSettings(QString fileName);
+    // Whether the destructor writes the group into the settings file (on
+    // until turned off). The window's close turns it off once its own write
+    // has taken the group.
+    void setWritesOnDestruction(bool on) { writesOnDestruction = on; }
 
 signals:
     void loadDefaultSettings();
@@ -47,4 +56,5 @@ private slots:
 
 private:
     Ui_SettingsDialogClass ui;
+    bool writesOnDestruction = true;
 };
