@@ -75,6 +75,11 @@ public:
     // when the name is empty. True when the file was written without error.
     bool writeSettings(QString fileName);
     void writeSettings(QSettings& settings);
+    // The graph dialog's group into `settings`, for the window's close,
+    // which writes every group of the settings file in one step; the dialog
+    // then no longer writes its own as it is destroyed.
+    void writeGraphSettings(QSettings& settings);
+    void setGraphDialogWritesOnDestruction(bool on);
     // Reads the group from `fileName` (the settings file when empty). The
     // zoom switch and the four directories come only from the settings file.
     // Returns whether a data block of `version` carries an average.

@@ -37,6 +37,16 @@ void TracePlotter::writeSettings(QSettings& settings)
     settings.endGroup();
 }
 
+void TracePlotter::writeGraphSettings(QSettings& settings)
+{
+    plot->writeGraphSettings(settings);
+}
+
+void TracePlotter::setGraphDialogWritesOnDestruction(bool on)
+{
+    plot->setGraphDialogWritesOnDestruction(on);
+}
+
 bool TracePlotter::writeSettings(QString fileName)
 {
     QSettings settings(settingsFilePath(fileName), QSettings::IniFormat);

@@ -11,7 +11,6 @@
 #include "consolelog.h"
 #include "settingsdialog.h"
 #include "settingsfile.h"
-#include "traceplot.h"
 #include "traceplotter.h"
 
 #include <QSettings>
@@ -41,7 +40,7 @@ void MainWin::writeSettingsAtClose()
                                             {[this](QSettings& settings) {
                                                 writeWindowGroups(settings, false);
                                                 tracePlotter->writeSettings(settings);
-                                                tracePlotter->tracePlot()->writeGraphSettings(settings);
+                                                tracePlotter->writeGraphSettings(settings);
                                                 settingsDialog->writeSettings(settings);
                                                 exportDialog->writeSettings(settings);
                                             }},
@@ -50,7 +49,7 @@ void MainWin::writeSettingsAtClose()
     // file write, and on a full disk a second failure nobody hears of.
     settingsDialog->setWritesOnDestruction(false);
     exportDialog->setWritesOnDestruction(false);
-    tracePlotter->tracePlot()->setGraphDialogWritesOnDestruction(false);
+    tracePlotter->setGraphDialogWritesOnDestruction(false);
     if (!error.isEmpty())
         reportSettingsFailure(target, error, reason);
 }
