@@ -330,7 +330,6 @@ ReadResult readSettings(QSettings& settings, FileKind kind, Ui_MainWinClass& ui)
     result.header.date = settings.value("date", QString()).toString();
     result.header.softwareVersion = settings.value("softwareVersion", QString()).toString();
     result.header.apiVersion = settings.value("apiVersion", QString()).toString();
-    result.header.controlsDescribeTraces = settings.value(kControlsDescribeTraces, true).toBool();
     settings.endGroup();
 
     // Compared at the end: a check can uncheck another key's button.

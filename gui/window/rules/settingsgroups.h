@@ -70,6 +70,7 @@ struct DataSetHeader {
     // the sweep they were taken on (a sweep changed after the last scan, or
     // a data set whose sweep is not known). Written only then, as the key
     // "controlsDescribeTraces" of "Header"; a file without it says they are.
+    // Only written: namesSweepOfTraces reads it back.
     bool controlsDescribeTraces = true;
 };
 
