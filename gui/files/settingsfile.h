@@ -1,9 +1,10 @@
 #pragma once
 // Settings staged completely before they go anywhere. The groups of several
 // classes are collected through one settings object into a temporary INI
-// file, the file is written out and its status checked, and only then does
-// its text replace the settings file in one step or go in front of a data
-// file's block. A crash or a full disk leaves the old file as it was.
+// file, the file is written out, its status checked and its text read back
+// against every key set, and only then does its text replace the settings
+// file in one step or go in front of a data file's block. A crash or a full
+// disk leaves the old file as it was.
 
 #include <QByteArray>
 #include <QString>
@@ -42,7 +43,7 @@ public:
     // that no writer sets are kept.
     bool copyKeysOf(const QString& file);
     // Runs the writers in order on one settings object, writes the file out
-    // and checks that it was written.
+    // and checks that it holds every key and value set, whole.
     bool write(const std::vector<IniGroupsWriter>& writers);
     // The INI text as written, or false with errorString().
     bool readBytes(QByteArray& bytes);
@@ -50,6 +51,10 @@ public:
     bool commitTo(const QString& target);
 
 private:
+    // Reads the written file back under a name of its own (which path() then
+    // gives): every key with its value, and the text's last line break.
+    bool holdsWhatWasSet();
+
     std::unique_ptr<QTemporaryFile> file;
     std::unique_ptr<QSettings> settings;
     QString error;

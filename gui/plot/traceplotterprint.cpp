@@ -10,14 +10,16 @@
 #include <qwt_plot_renderer.h>
 #include <qwt_text.h>
 
+#include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSvgGenerator>
+
+#include <functional>
 
 namespace {
 
@@ -39,21 +41,20 @@ bool renderPlot(QwtPlot* plot, QPaintDevice& device, const QwtPlotRenderer& rend
     return painter.end();
 }
 
-// Gives up a drawing the renderer did not finish: the target keeps its old
-// bytes. The reason is the file system's refusal of a write, taken before
-// the cancel replaces the file's error text; empty when the drawing failed
-// without one.
-QString abandonDrawing(QSaveFile& file)
+// The drawing is made in memory and goes to the file whole: neither
+// writer checks each of its writes, and the SVG generator's text stream
+// takes a short write (a disk full part of the way through) as done and
+// drops the rest, which would put a cut drawing in the target's place.
+// False with the file system's reason, empty when the drawing itself failed.
+bool writeDrawing(const QString& fileName, const std::function<bool(QIODevice&)>& draw, QString* reason)
 {
-    const QString reason = file.error() != QFileDevice::NoError ? writeRefusal(file) : QString();
-    file.cancelWriting();
-    return reason;
-}
-
-QString fileError(const QSaveFile& file, const char* fallback)
-{
-    const QString text = file.errorString();
-    return text.isEmpty() || text == QLatin1String("Unknown error") ? QString::fromLatin1(fallback) : text;
+    QByteArray drawing;
+    QBuffer buffer(&drawing);
+    buffer.open(QIODevice::WriteOnly);
+    if (!draw(buffer))
+        return false;
+    buffer.close();
+    return writeWholeFile(fileName, drawing, reason);
 }
 
 } // namespace
@@ -142,48 +143,45 @@ void TracePlotter::printSVG()
 
 bool TracePlotter::printToPdf(const QString& fileName)
 {
-    QSaveFile file(fileName);
     QString reason;
-    bool written = false;
-    if (file.open(QIODevice::WriteOnly)) {
-        // The page and resolution of a printer at screen resolution, so the
-        // file matches what printing to a PDF printer gives.
-        const QPrinter printer(QPrinter::ScreenResolution);
-        QPdfWriter writer(&file);
-        writer.setResolution(printer.resolution());
-        QPageLayout layout = printer.pageLayout();
-        layout.setOrientation(QPageLayout::Landscape);
-        writer.setPageLayout(layout);
-        writer.setCreator(QString::fromLatin1(kCreator));
-        if (renderPlot(plot, writer, QwtPlotRenderer()))
-            written = commitWhole(file, &reason);
-        else
-            reason = abandonDrawing(file);
-    }
+    const bool written = writeDrawing(
+        fileName,
+        [this](QIODevice& device) {
+            // The page and resolution of a printer at screen resolution, so
+            // the file matches what printing to a PDF printer gives.
+            const QPrinter printer(QPrinter::ScreenResolution);
+            QPdfWriter writer(&device);
+            writer.setResolution(printer.resolution());
+            QPageLayout layout = printer.pageLayout();
+            layout.setOrientation(QPageLayout::Landscape);
+            writer.setPageLayout(layout);
+            writer.setCreator(QString::fromLatin1(kCreator));
+            return renderPlot(plot, writer, QwtPlotRenderer());
+        },
+        &reason);
     if (!written)
         showCritical(QStringLiteral("Failed to printPDF data\nError code: Cannot write file '%1' (%2)\n")
-                         .arg(fileName, reason.isEmpty() ? fileError(file, "PDF output failed") : reason));
+                         .arg(fileName, reason.isEmpty() ? QStringLiteral("PDF output failed") : reason));
     return written;
 }
 
 bool TracePlotter::printToSvg(const QString& fileName)
 {
-    QSaveFile file(fileName);
     QString reason;
-    bool written = false;
-    if (file.open(QIODevice::WriteOnly)) {
-        QSvgGenerator generator;
-        generator.setOutputDevice(&file);
-        generator.setSize(kSvgSize);
-        // Drawing units are the pixels of the size, whatever the resolution.
-        generator.setViewBox(QRect(QPoint(0, 0), kSvgSize));
-        if (renderPlot(plot, generator, QwtPlotRenderer()))
-            written = commitWhole(file, &reason);
-        else
-            reason = abandonDrawing(file);
-    }
+    const bool written = writeDrawing(
+        fileName,
+        [this](QIODevice& device) {
+            QSvgGenerator generator;
+            generator.setOutputDevice(&device);
+            generator.setSize(kSvgSize);
+            // Drawing units are the pixels of the size, whatever the
+            // resolution.
+            generator.setViewBox(QRect(QPoint(0, 0), kSvgSize));
+            return renderPlot(plot, generator, QwtPlotRenderer());
+        },
+        &reason);
     if (!written)
         showCritical(QStringLiteral("Failed to printSVG data\nError code: Cannot write file '%1' (%2)\n")
-                         .arg(fileName, reason.isEmpty() ? fileError(file, "SVG output failed") : reason));
+                         .arg(fileName, reason.isEmpty() ? QStringLiteral("SVG output failed") : reason));
     return written;
 }

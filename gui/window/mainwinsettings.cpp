@@ -178,5 +178,7 @@ void MainWin::reportSettingsFailure(const QString& target, const QString& error,
 {
     const QString failed = QStringLiteral("Failed to write settings into '%1': %2");
     VELTOR_LOG_ERROR(QString::fromLocal8Bit(cntrl.getLogFileName()), failed.arg(target, error));
-    showCritical(failed.arg(target, reason.isEmpty() ? error : reason));
+    // The error names the staged temporary file; the user is told of the
+    // settings file alone, with the system's reason when one is known.
+    showCritical(failed.arg(target, reason.isEmpty() ? QStringLiteral("access error") : reason));
 }

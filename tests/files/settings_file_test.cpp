@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QDateTime>
+#include <QRect>
 #include <QSettings>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <sys/stat.h>
@@ -17,6 +20,7 @@
 
 #include "defaultsfile.h"
 #include "file_size_limit.h"
+#include "small_disk.h"
 #include "ini_groups.h"
 #include "settingsfile.h"
 #include "temp_folder_guard.h"
@@ -194,6 +198,170 @@ TEST_F(SettingsFileTest, AStagedFileThatCannotBeWrittenOutGivesTheSystemsReason)
         EXPECT_EQ(staged.reason().toStdString(), std::strerror(c.error));
         EXPECT_TRUE(staged.errorString().contains(staged.path())) << staged.errorString().toStdString();
         EXPECT_TRUE(staged.errorString().contains(staged.reason())) << staged.errorString().toStdString();
+    }
+}
+
+// Groups large enough to cross pages: three groups of forty keys.
+IniGroupsWriter manyKeys()
+{
+    return [](QSettings& settings) {
+        for (const char* group : {"ExportOptions", "MainWin", "TracePlotter"}) {
+            settings.beginGroup(QString::fromLatin1(group));
+            for (int k = 0; k < 40; ++k)
+                settings.setValue(QStringLiteral("key%1").arg(k), QStringLiteral("value %1 of %2").arg(k).arg(group));
+            settings.endGroup();
+        }
+    };
+}
+
+TEST_F(SettingsFileTest, AStagedFileCutShortOrLeftEmptyIsAFailedWrite)
+{
+    // The settings class's own sync says "written" in each case.
+    QByteArray whole;
+    {
+        StagedSettingsFile staged(dir);
+        ASSERT_TRUE(staged.write({manyKeys()}));
+        ASSERT_TRUE(staged.readBytes(whole));
+    }
+    const int lineEnd = whole.indexOf('\n', whole.size() / 2) + 1;
+    struct Cut {
+        const char* what;
+        qint64 limit;
+    };
+    const Cut cuts[] = {
+        {"inside a value", whole.indexOf("value 7 of MainWin") + 9},
+        {"at the end of a line", lineEnd},
+        {"before the last line break", whole.size() - 1},
+    };
+    for (const Cut& c : cuts) {
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.limit, 512) << "the lock file must fit";
+        StagedSettingsFile staged(dir);
+        std::unique_ptr<FileSizeLimit> fullDisk;
+        const bool written = staged.write({manyKeys(), [&](QSettings&) {
+                                               fullDisk = std::make_unique<FileSizeLimit>(rlim_t(c.limit));
+                                           }});
+        const bool held = fullDisk && fullDisk->holds();
+        fullDisk.reset();
+        ASSERT_TRUE(held);
+        EXPECT_EQ(QFileInfo(staged.path()).size(), c.limit) << "the text was cut";
+        EXPECT_FALSE(written);
+        EXPECT_EQ(staged.reason(), fullDiskReason());
+        EXPECT_TRUE(staged.errorString().contains(staged.reason())) << staged.errorString().toStdString();
+    }
+
+    // One page left: the settings class's lock file takes it, and its
+    // temporary file comes out empty.
+    const int code = SmallDisk::inChild(QStringLiteral("disk"), [](SmallDisk& disk) {
+        StagedSettingsFile staged(QStringLiteral("."));
+        if (!staged.isOpen() || !disk.leaveRoom(4096))
+            return 64;
+        int failed = staged.write({manyKeys()}) ? 1 : 0;
+        if (QFileInfo(staged.path()).size() != 0)
+            failed |= 2;
+        if (staged.reason() != noSpaceReason() || !staged.errorString().contains(noSpaceReason()))
+            failed |= 4;
+        return failed;
+    });
+    if (code == SmallDisk::kNotMounted)
+        GTEST_SKIP() << "no small disk can be mounted here";
+    EXPECT_EQ(code, 0) << "1: reported written, 2: the text was not left empty, 4: wrong reason, 64: no disk";
+}
+
+TEST_F(SettingsFileTest, EveryKindOfValueReadsBackAsItWasSet)
+{
+    // The read-back check takes a whole file as whole, whatever the values.
+    const KeyValues values = {
+        {"integer", -42},
+        {"large", qint64(1) << 40},
+        {"fraction", -0.1},
+        {"tiny", 1e-300},
+        {"notANumber", std::nan("")},
+        {"truth", true},
+        {"empty", QString()},
+        {"spaced", QStringLiteral("  padded, with \"quotes\"; and = signs  ")},
+        {"marked", QStringLiteral("@starts with a mark")},
+        {"lines", QStringLiteral("two\nlines\ttabbed")},
+        {"unicode", QStringLiteral("Ωμ µA °C")},
+        {"bytes", QByteArray("\x00\x01\xff binary", 10)},
+        {"noItems", QStringList()},
+        {"oneItem", QStringList{QStringLiteral("only")}},
+        {"items", QStringList{QStringLiteral("a"), QString(), QStringLiteral("c, d")}},
+        {"mixedList", QVariantList{1, 2.5, QStringLiteral("x")}},
+        {"rect", QRect(1, 2, 30, 40)},
+        {"size", QSize(800, 600)},
+        {"point", QPoint(-3, 4)},
+        {"time", QDateTime(QDate(2026, 12, 18), QTime(9, 30), Qt::UTC)},
+        {"nothing", QVariant()},
+    };
+    StagedSettingsFile staged(dir);
+    EXPECT_TRUE(staged.write({groupWriter("Values", values), groupWriter("Key with spaces/and slash", {{"k", 1}})}))
+        << staged.errorString().toStdString();
+    EXPECT_TRUE(staged.commitTo(target)) << staged.errorString().toStdString();
+    const QVariantMap back = readGroup(target, "Values");
+    EXPECT_EQ(back.size(), int(values.size()));
+    EXPECT_EQ(back.value("spaced").toString(), QStringLiteral("  padded, with \"quotes\"; and = signs  "));
+    EXPECT_EQ(back.value("bytes").toByteArray(), QByteArray("\x00\x01\xff binary", 10));
+}
+
+TEST_F(SettingsFileTest, OnADiskWithOnePageLeftAWholeFileOrNoneAndTheOldOneKept)
+{
+    // The close's settings file needs a page for the settings class's lock
+    // file and one for its own text; the defaults copy needs one page when
+    // it is smaller.
+    struct Case {
+        const char* what;
+        bool defaults;
+        int defaultsSize;
+        bool written;
+    };
+    const Case cases[] = {
+        {"settings file at the close", false, 0, false},
+        {"defaults within a page", true, 3000, true},
+        {"defaults over a page", true, 6000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int code = SmallDisk::inChild(QStringLiteral("disk"), [&c](SmallDisk& disk) {
+            const QByteArray shipped = "[MainWin]\n" + QByteArray(c.defaultsSize, 'd') + "=1\n";
+            QFile old(QStringLiteral("veltor.ini"));
+            if (!old.open(QIODevice::WriteOnly) || old.write(kOldSettings) != kOldSettings.size())
+                return 64;
+            old.close();
+            if (c.defaults) {
+                QFile defaults(QStringLiteral("veltor.defconf"));
+                if (!defaults.open(QIODevice::WriteOnly) || defaults.write(shipped) != shipped.size())
+                    return 64;
+            }
+            if (!disk.leaveRoom(4096))
+                return 64;
+            bool written = false;
+            QString reason;
+            if (c.defaults) {
+                const DefaultsLoad load =
+                    replaceSettingsByDefaults(QStringLiteral("veltor.ini"), QStringLiteral("veltor.defconf"));
+                written = load.loaded;
+                reason = load.detail;
+            } else {
+                const QString error =
+                    writeSettingsFile(QStringLiteral("veltor.ini"), {manyKeys()}, &reason);
+                written = error.isEmpty();
+            }
+            int failed = written != c.written ? 1 : 0;
+            if (!written && !reason.endsWith(noSpaceReason()))
+                failed |= 2;
+            if (fileBytes(QStringLiteral("veltor.ini")) != (written ? shipped : kOldSettings))
+                failed |= 4;
+            const QStringList kept{QStringLiteral("veltor.ini"), QStringLiteral("veltor.defconf"),
+                                   QString::fromLatin1(SmallDisk::kFiller)};
+            if (!strayFiles(QStringLiteral("."), kept).isEmpty())
+                failed |= 8;
+            return failed;
+        });
+        if (code == SmallDisk::kNotMounted)
+            GTEST_SKIP() << "no small disk can be mounted here";
+        EXPECT_EQ(code, 0) << "1: wrong outcome, 2: no cause, 4: the file is neither whole nor the old one, "
+                              "8: a stray file, 64: no disk";
     }
 }
 

@@ -209,44 +209,61 @@ TEST_F(MainWinCloseTest, TheSettingsFileTakesEveryGroupAtTheCloseAndNothingIsTol
 
 TEST_F(MainWinCloseTest, ACloseOnAFullDiskSaysWhyOnceKeepsTheOldFileAndCloses)
 {
-    win->show();
-    win->settingsDialog->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
-    const QByteArray old = readAll(QStringLiteral("veltor.ini"));
-    struct Box {
-        QString title;
-        QMessageBox::Icon icon;
-        QMessageBox::StandardButtons buttons;
-        const QWidget* parent;
+    // The disk full before the settings class's lock file, and full part of
+    // the way through its text, which its sync alone reports as written.
+    struct Case {
+        const char* what;
+        rlim_t limit;
     };
-    std::vector<Box> boxes;
-    DialogScript script;
-    script.watch([&boxes](QWidget* w) {
-        if (auto* box = qobject_cast<QMessageBox*>(w))
-            boxes.push_back({box->windowTitle(), box->icon(), box->standardButtons(), box->parentWidget()});
-    });
-    script.answer(QMessageBox::Ok);
-    const QWidget* window = win.get();
-    bool closed = false;
-    bool visible = true;
-    {
-        // The new file is far larger than the old one.
-        FileSizeLimit fullDisk(64);
-        ASSERT_TRUE(fullDisk.holds());
-        closed = win->close();
-        visible = win->isVisible();
-        // The disk is still full when the window and its dialogs go.
-        win.reset();
+    const Case cases[] = {{"nothing fits", 64}, {"the settings text is cut", 1024}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!win)
+            win = makeWindow();
+        win->show();
+        win->settingsDialog->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
+        const QByteArray old = readAll(QStringLiteral("veltor.ini"));
+        struct Box {
+            QString title;
+            QMessageBox::Icon icon;
+            QMessageBox::StandardButtons buttons;
+            const QWidget* parent;
+        };
+        std::vector<Box> boxes;
+        DialogScript script;
+        script.watch([&boxes](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                boxes.push_back({box->windowTitle(), box->icon(), box->standardButtons(), box->parentWidget()});
+        });
+        script.answer(QMessageBox::Ok);
+        const QWidget* window = win.get();
+        bool closed = false;
+        bool visible = true;
+        {
+            FileSizeLimit fullDisk(c.limit);
+            ASSERT_TRUE(fullDisk.holds());
+            closed = win->close();
+            visible = win->isVisible();
+            // The disk is still full when the window and its dialogs go.
+            win.reset();
+        }
+        EXPECT_TRUE(closed);
+        EXPECT_FALSE(visible);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0], QStringLiteral("Failed to write settings into 'veltor.ini': ") + fullDiskReason());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Veltor System"));
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        EXPECT_EQ(boxes[0].parent, window);
+        EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), old);
+        EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("settings-")), QStringList())
+            << "no staged file left";
     }
-    EXPECT_TRUE(closed);
-    EXPECT_FALSE(visible);
-    ASSERT_EQ(script.seen.size(), 1u);
-    EXPECT_EQ(script.seen[0], QStringLiteral("Failed to write settings into 'veltor.ini': ") + fullDiskReason());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].title, QStringLiteral("Veltor System"));
-    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    EXPECT_EQ(boxes[0].parent, window);
-    EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), old);
+    // The text the close writes is larger than the cut.
+    win = makeWindow();
+    EXPECT_TRUE(win->close());
+    EXPECT_GT(QFileInfo(QStringLiteral("veltor.ini")).size(), qint64(cases[1].limit));
 }
 
 TEST_F(MainWinCloseTest, ClosingDuringAScanStopsItAndDisconnects)
