@@ -18,6 +18,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSvgGenerator>
+#include <QTemporaryFile>
 
 #include <functional>
 
@@ -57,6 +58,32 @@ bool writeDrawing(const QString& fileName, const std::function<bool(QIODevice&)>
     return writeWholeFile(fileName, drawing, reason);
 }
 
+// A printer that prints into a file writes straight over the target and
+// checks none of its writes: a disk full part of the way through leaves a
+// cut document, reported as printed, in the old one's place. The document
+// is printed into a file of its own beside the target instead, and only one
+// that reached its trailer goes to the target, whole.
+bool printDocumentWhole(QwtPlot* plot, QPrinter& printer, const QwtPlotRenderer& renderer)
+{
+    const QString target = printer.outputFileName();
+    const QFileInfo info(target);
+    QTemporaryFile staged(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                          QStringLiteral(".XXXXXX.pdf"));
+    if (!staged.open())
+        return false;
+    const QString stagedName = staged.fileName();
+    staged.close();
+    printer.setOutputFileName(stagedName);
+    const bool printed = renderPlot(plot, printer, renderer) && printer.printerState() != QPrinter::Error;
+    printer.setOutputFileName(target);
+    QFile document(stagedName);
+    const QByteArray bytes = printed && document.open(QIODevice::ReadOnly) ? document.readAll() : QByteArray();
+    document.close();
+    // Its room goes back to the disk before the target takes the bytes.
+    staged.remove();
+    return bytes.trimmed().endsWith("%%EOF") && writeWholeFile(target, bytes, nullptr);
+}
+
 } // namespace
 
 void TracePlotter::preparePrinter(QPrinter& printer) const
@@ -91,7 +118,9 @@ bool TracePlotter::printToPrinter(QPrinter& printer)
     // On a grey printer the dark canvas would print as a black block.
     if (printer.colorMode() == QPrinter::GrayScale)
         renderer.setDiscardFlag(QwtPlotRenderer::DiscardCanvasBackground);
-    if (renderPlot(plot, printer, renderer) && printer.printerState() != QPrinter::Error)
+    const bool toFile = printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+    if (toFile ? printDocumentWhole(plot, printer, renderer)
+               : renderPlot(plot, printer, renderer) && printer.printerState() != QPrinter::Error)
         return true;
     const QString target = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
     showCritical(QStringLiteral("Failed to printPrinter data\nError code: Cannot print to '%1'\n").arg(target));

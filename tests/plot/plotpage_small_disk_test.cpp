@@ -7,6 +7,7 @@
 #include "small_disk.h"
 
 #include <QDirIterator>
+#include <QPrinter>
 
 #include <cstdio>
 
@@ -50,6 +51,14 @@ TEST_F(PlotPageTest, OnADiskWithOnePageLeftEveryFileIsWrittenWholeOrNotAtAll)
          "Failed to printSVG data\nError code: Cannot write file 'keep.svg' (%1)\n"},
         {"Print to PDF", "keep.pdf", 10, [](RecordingPlotter& page, QString name) { return page.printToPdf(name); },
          "Failed to printPDF data\nError code: Cannot write file 'keep.pdf' (%1)\n"},
+        {"Print to a file through the printer", "keep.pdf", 10,
+         [](RecordingPlotter& page, QString name) {
+             QPrinter printer(QPrinter::ScreenResolution);
+             printer.setOutputFormat(QPrinter::PdfFormat);
+             printer.setOutputFileName(name);
+             return page.printToPrinter(printer);
+         },
+         "Failed to printPrinter data\nError code: Cannot print to 'keep.pdf'\n"},
         {"spreadsheet export", "keep.csv", 1000,
          [](RecordingPlotter& page, QString name) {
              QString none;
@@ -76,9 +85,11 @@ TEST_F(PlotPageTest, OnADiskWithOnePageLeftEveryFileIsWrittenWholeOrNotAtAll)
             if ((!autoSave && !writeBytes(name, old)) || !disk.leaveRoom(4096))
                 return 64;
             int failed = c.write(*page, name) ? 1 : 0;
-            // An autosave's message names the file it reserved, then the reason.
-            const QString message = autoSave ? QString::fromLatin1(c.message)
-                                             : QString::fromLatin1(c.message).arg(noSpaceReason());
+            // An autosave's message names the file it reserved, then the
+            // reason; the printer's message carries no reason.
+            QString message = QString::fromLatin1(c.message);
+            if (message.contains(QLatin1String("%1")))
+                message = message.arg(noSpaceReason());
             const bool told = page->messages.size() == 1 &&
                               (autoSave ? page->messages[0].startsWith(message) &&
                                               page->messages[0].endsWith(QStringLiteral(" (%1)\n").arg(noSpaceReason()))
