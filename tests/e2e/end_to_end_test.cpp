@@ -88,9 +88,13 @@ protected:
     }
 
     // Clicks a menu of the menu bar open and an entry of it, through a
-    // submenu when one is given.
+    // submenu when one is given. The window is made active first, as a
+    // person's click makes it: a dialog that just closed leaves its loss
+    // of the focus pending, and the program going inactive closes every
+    // open menu.
     void chooseMenu(QMenu* menu, QAction* entry, QMenu* submenu = nullptr)
     {
+        ASSERT_TRUE(activateAndWait(win.get())) << "the window never became active";
         QMenuBar* bar = win->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(eventually([menu] { return menu->isVisible(); })) << menu->objectName().toStdString();
