@@ -43,8 +43,7 @@ protected:
         win = std::make_unique<MainWinTestAccess>();
         win->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(win.get(), kPatienceMs));
-        activate();
-        ASSERT_EQ(QApplication::activeWindow(), win.get());
+        ASSERT_TRUE(activateAndWait(win.get())) << "the window never became active";
         stateLabel = statusLabel("Idle");
         scanNoLabel = statusLabel("Scan No.");
         connectionLabel = statusLabel("Not connected");
@@ -66,28 +65,20 @@ protected:
     // window active for a moment, and shortcuts reach only the active one.
     void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        activate();
+        ASSERT_TRUE(activateAndWait(win.get())) << "the window never became active";
         QTest::keyClick(win.get(), k, modifiers);
     }
 
     // A key pressed where the keyboard's focus is, after a click into
     // `field`: the field sees the key first, as a person's keystroke does.
+    // The click gives the focus only in the active window.
     void keyInField(QWidget* field, Qt::Key k, Qt::KeyboardModifiers modifiers)
     {
-        activate();
+        ASSERT_TRUE(activateAndWait(win.get())) << "the window never became active";
         QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(6, field->height() / 2));
         QWidget* focus = QApplication::focusWidget();
-        ASSERT_TRUE(focus == field || field->isAncestorOf(focus)) << (focus ? focus->objectName().toStdString() : "none");
+        ASSERT_TRUE(holdsFocus(field)) << (focus ? focus->objectName().toStdString() : "none");
         QTest::keyClick(focus, k, modifiers);
-    }
-
-    void activate()
-    {
-        if (QApplication::activeWindow() == win.get())
-            return;
-        win->activateWindow();
-        if (!QTest::qWaitForWindowActive(win.get(), 10000))
-            QApplication::setActiveWindow(win.get());
     }
 
     void click(QAbstractButton* button)
@@ -97,9 +88,13 @@ protected:
     }
 
     // Clicks a menu of the menu bar open and an entry of it, through a
-    // submenu when one is given.
+    // submenu when one is given. The window is made active first, as a
+    // person's click makes it: a dialog that just closed leaves its loss
+    // of the focus pending, and the program going inactive closes every
+    // open menu.
     void chooseMenu(QMenu* menu, QAction* entry, QMenu* submenu = nullptr)
     {
+        ASSERT_TRUE(activateAndWait(win.get())) << "the window never became active";
         QMenuBar* bar = win->menuBar();
         QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(menu->menuAction()).center());
         ASSERT_TRUE(eventually([menu] { return menu->isVisible(); })) << menu->objectName().toStdString();
@@ -128,7 +123,7 @@ protected:
     // Preferences opened with F8, autosave clicked to `on`, closed.
     void setAutoSave(bool on)
     {
-        key(Qt::Key_F8);
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F8));
         auto* dialog = win->findChild<SettingsDialog*>();
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(eventually([dialog] { return dialog->isVisible(); }));
@@ -141,7 +136,7 @@ protected:
 
     void connectWithF5()
     {
-        key(Qt::Key_F5);
+        ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F5));
         ASSERT_TRUE(eventually([this] { return win->cntrl.connected; }));
         EXPECT_TRUE(ui().connectButton->isChecked());
         EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Disconnect VCU"));
@@ -279,7 +274,7 @@ void EndToEndTest::firstSession()
     ASSERT_TRUE(ui().syncScanEnButton->isChecked());
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().runScanSpin, QStringLiteral("0")));
     ASSERT_EQ(ui().runScanSpin->value(), 0);
-    key(Qt::Key_F9);
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F9));
     ASSERT_TRUE(win->scanning);
     EXPECT_EQ(ui().runScanButton->text(), QStringLiteral("Stop Scan"));
     EXPECT_FALSE(ui().vaStartSpin_2->isEnabled());
@@ -293,8 +288,8 @@ void EndToEndTest::firstSession()
 
     // The sweep's end changed while the unit sweeps: the boxes of the full
     // bottom area come with the proficient controls (Alt+F7, Alt+F3).
-    key(Qt::Key_F7, Qt::AltModifier);
-    key(Qt::Key_F3, Qt::AltModifier);
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F7, Qt::AltModifier));
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F3, Qt::AltModifier));
     ASSERT_TRUE(eventually([this] { return ui().vaEndSpin->isVisible(); }));
     ASSERT_NO_FATAL_FAILURE(typeInto(ui().vaEndSpin, QStringLiteral("30")));
     EXPECT_EQ(ui().vaEndSpin->value(), 30.0);
@@ -373,7 +368,7 @@ void EndToEndTest::reopenAndExport()
     ASSERT_EQ(ui().vaEndSpin->value(), 12.0);
 
     script.chooseFile(QStringLiteral("session.vdf"));
-    key(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_O, Qt::ControlModifier));
     ASSERT_EQ(script.seen.size(), 1u);
     EXPECT_EQ(plotTraces(win->plotter()), savedTraces);
     EXPECT_EQ(store().xLength(), savedFrames);
@@ -463,7 +458,7 @@ void EndToEndTest::reopenAndExport()
     // MAT export, read back with scipy.io.loadmat.
     const QString matName = QDir::current().absoluteFilePath(QStringLiteral("session.mat"));
     script.then(exportAs(sessionExport(QStringLiteral("session.mat"), false)));
-    key(Qt::Key_E, Qt::ControlModifier);
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_E, Qt::ControlModifier));
     ASSERT_EQ(script.seen.size(), 3u);
     ASSERT_TRUE(QFile::exists(matName));
     {
@@ -568,7 +563,7 @@ void EndToEndTest::autosaveRun()
     EXPECT_TRUE(found) << opened.size() << " traces opened of " << before.size();
 
     // F5 again disconnects; the unit is left safe.
-    key(Qt::Key_F5);
+    ASSERT_NO_FATAL_FAILURE(key(Qt::Key_F5));
     ASSERT_TRUE(eventually([this] { return !win->cntrl.connected; }));
     EXPECT_EQ(connectionLabel->text(), QStringLiteral("Not connected"));
     EXPECT_EQ(ui().connectButton->text(), QStringLiteral("Connect VCU"));

@@ -4,6 +4,7 @@
 // DialogScript).
 #pragma once
 
+#include "keyboard_focus.h"
 #include "mainwin_files_fixture.h"
 
 #include "settingsdialog.h"

@@ -4,6 +4,7 @@
 // keys before the shortcuts see them: Ctrl+E would move its cursor to the end
 // of the line. Every shortcut of the window must still win there, and a key
 // that no live shortcut of the focused window uses must still edit.
+#include "keyboard_focus.h"
 #include "mainwin_form_fixture.h"
 #include "mainwin_test_access.h"
 #include "modal_dialogs.h"
@@ -76,29 +77,15 @@ protected:
         window->setManualLayout();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        activate();
-        ASSERT_EQ(QApplication::activeWindow(), window.get());
-    }
-
-    void activate()
-    {
-        if (QApplication::activeWindow() == window.get())
-            return;
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window.get()))
-            QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(activateAndWait(window.get())) << "the window never became active";
     }
 
     // Gives `control` the focus and returns the widget that then holds it,
     // which receives the keys.
-    QWidget* focusOn(QWidget* control)
+    static QWidget* focusOn(QWidget* control)
     {
-        activate();
-        control->setFocus(Qt::OtherFocusReason);
-        QApplication::processEvents();
-        QWidget* focus = QApplication::focusWidget();
-        EXPECT_TRUE(focus == control || (focus && control->isAncestorOf(focus))) << "focus on "
-                                                                                  << control->objectName().toStdString();
+        QWidget* focus = focusAndWait(control);
+        EXPECT_NE(focus, nullptr) << "focus on " << control->objectName().toStdString();
         return focus;
     }
 
@@ -168,27 +155,31 @@ TEST_F(ShortcutKeysTest, CtrlEStillEditsWhereNoLiveShortcutUsesIt)
     // With the export command disabled the key is the field's: end of line.
     window->ui.actionExportData->setEnabled(false);
     QLineEdit* field = window->ui.fluxIonConstant_2;
-    QTest::keyClick(focusOn(field), Qt::Key_Home);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+    QWidget* focus = focusOn(field);
+    ASSERT_EQ(focus, field);
+    QTest::keyClick(focus, Qt::Key_Home);
+    QTest::keyClick(focus, Qt::Key_E, Qt::ControlModifier);
     EXPECT_EQ(field->cursorPosition(), field->text().size());
     EXPECT_GT(field->text().size(), 0);
     window->ui.actionExportData->setEnabled(true);
 
     // The export dialog is a window of its own: its file name field keeps
-    // the key.
-    QWidget* focus = focusOn(window->ui.dcBiasSpin);
+    // the key. The dialog can be answered before the server's FocusIn
+    // reaches it, while the focus is still in the window behind it.
+    focus = focusOn(window->ui.dcBiasSpin);
+    ASSERT_NE(focus, nullptr);
     int cursor = -1;
     DialogScript script;
     script.then([&cursor](QWidget* dialog) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
-        dialog->activateWindow();
-        if (!QTest::qWaitForWindowActive(dialog))
-            QApplication::setActiveWindow(dialog);
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            name->setFocus(Qt::OtherFocusReason);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            ADD_FAILURE() << "the export dialog has no file name field";
+        } else if (focusAndWait(name) != name) {
+            ADD_FAILURE() << "the file name field never held the focus";
+        } else {
             name->setText(QStringLiteral("scan.csv"));
             name->setCursorPosition(0);
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::ControlModifier);
+            QTest::keyClick(name, Qt::Key_E, Qt::ControlModifier);
             cursor = name->cursorPosition();
         }
         dialog->close();
