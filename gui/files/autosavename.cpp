@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLocale>
+
+#include <cerrno>
 
 namespace {
 
@@ -13,10 +13,7 @@ constexpr int maxCounter = 100000;
 
 } // namespace
 
-QString defaultAutoSaveDir()
-{
-    return QDir::currentPath() + QStringLiteral("/data/autosave");
-}
+QString defaultAutoSaveDir() { return QDir::currentPath() + QStringLiteral("/data/autosave"); }
 
 QString autoSaveStem(const QString& prefix, const QDateTime& time)
 {
@@ -32,19 +29,20 @@ QString autoSaveCandidate(const QString& dir, const QString& stem, int counter)
     return name + QLatin1String(".vdf");
 }
 
-QString reserveAutoSaveFile(const QString& dir, const QString& stem, QString* error, QString* triedName)
+QString takeFreeAutoSaveName(const std::function<int(const QString& name)>& giveName, const QString& dir,
+                             const QString& stem, QString* error, QString* triedName)
 {
     QString name;
     for (int counter = 0; counter < maxCounter; ++counter) {
         name = autoSaveCandidate(dir, stem, counter);
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        const int refused = giveName(name);
+        if (refused == 0)
             return name;
         // Taken (by an earlier autosave or anything else): try the next.
-        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
+        if (refused == EEXIST)
             continue;
         if (error)
-            *error = file.errorString();
+            *error = qt_error_string(refused);
         if (triedName)
             *triedName = name;
         return QString();

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QDateTime;
 
 // "<working directory>/data/autosave": where autosave goes when no
@@ -19,8 +21,10 @@ QString autoSaveStem(const QString& prefix, const QDateTime& time);
 // "<dir>/<stem>.vdf" for counter 0, "<dir>/<stem>_<counter>.vdf" after.
 QString autoSaveCandidate(const QString& dir, const QString& stem, int counter);
 
-// Creates the first free name among the candidates as an empty file, so no
-// other writer can take it, and returns it. Null when a file could not be
-// created for a reason other than the name being taken; `error` then holds
-// the reason and the name tried.
-QString reserveAutoSaveFile(const QString& dir, const QString& stem, QString* error, QString* triedName);
+// Gives a whole new file the first free name among the candidates through
+// `giveName` (0, or the system's error number: EEXIST when the name is
+// taken, and the next is tried) and returns that name. Null when a name was
+// refused for another reason: `error` then holds the reason and `triedName`
+// the name tried.
+QString takeFreeAutoSaveName(const std::function<int(const QString& name)>& giveName, const QString& dir,
+                             const QString& stem, QString* error, QString* triedName);

@@ -3,6 +3,8 @@
 #include "nativeblock.h"
 #include "wholefile.h"
 
+#include "newfile.h"
+
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -16,32 +18,43 @@ NativeFileResult failed(NativeFileResult::Failure failure, const QString& text)
     return result;
 }
 
+// The INI part of a file in `folder`, staged and checked whole; empty
+// result on success.
+NativeFileResult stageIniPart(const QString& folder, const IniGroupsWriter& groups, QByteArray& iniBytes)
+{
+    using Failure = NativeFileResult::Failure;
+    StagedSettingsFile ini(settingsStagingFolders(folder));
+    if (!ini.isOpen())
+        return failed(Failure::Open, ini.reason());
+    if (!ini.write({groups}) || !ini.readBytes(iniBytes))
+        return failed(Failure::Write,
+                      ini.reason().isEmpty() ? QStringLiteral("Cannot write the settings part") : ini.reason());
+    return {};
+}
+
+// The INI bytes, then the block; false when the file took less.
+bool writeContent(QFileDevice& file, const QByteArray& iniBytes, const NativeFileContent& content)
+{
+    return file.write(iniBytes) == iniBytes.size() &&
+           writeNativeBlock(file, content.store, content.frame, content.timeRes, content.acqStart);
+}
+
 } // namespace
 
 NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter& groups, const TraceStore& store,
                                  quint32 frame, double timeRes, quint32 acqStart)
 {
     using Failure = NativeFileResult::Failure;
-    const QFileInfo target(fileName);
-
-    // Beside the target, so the INI part fails on the same full disk or
-    // missing directory as the file itself would.
-    StagedSettingsFile ini(target.absolutePath(), QStringLiteral(".") + target.fileName() + QStringLiteral(".XXXXXX.ini"));
-    if (!ini.isOpen())
-        return failed(Failure::Open, ini.reason());
-    if (!ini.write({groups}))
-        return failed(Failure::Write,
-                      ini.reason().isEmpty() ? QStringLiteral("Cannot write the settings part") : ini.reason());
+    const NativeFileContent content{groups, store, frame, timeRes, acqStart};
     QByteArray iniBytes;
-    if (!ini.readBytes(iniBytes))
-        return failed(Failure::Write, ini.reason());
+    const NativeFileResult staged = stageIniPart(QFileInfo(fileName).absolutePath(), groups, iniBytes);
+    if (!staged.ok())
+        return staged;
 
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        return failed(Failure::Open, file.errorString());
-    const bool written = file.write(iniBytes) == iniBytes.size() &&
-                         writeNativeBlock(file, store, frame, timeRes, acqStart);
-    if (!written) {
+        return failed(Failure::Open, openRefusal(file, fileName));
+    if (!writeContent(file, iniBytes, content)) {
         const QString reason = writeRefusal(file);
         file.cancelWriting();
         return failed(Failure::Write, reason);
@@ -49,5 +62,28 @@ NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter&
     QString reason;
     if (!commitWhole(file, &reason))
         return failed(Failure::Write, reason);
+    return {};
+}
+
+NativeFileResult writeNewNativeFile(const QString& dir, const NewFileNamer& nameIt, const NativeFileContent& content,
+                                    QString* name)
+{
+    using Failure = NativeFileResult::Failure;
+    QByteArray iniBytes;
+    const NativeFileResult staged = stageIniPart(dir, content.groups, iniBytes);
+    if (!staged.ok())
+        return staged;
+
+    NewFile file(dir);
+    if (!file.open())
+        return failed(Failure::Open, file.errorString());
+    if (!writeContent(file.device(), iniBytes, content) || !file.device().flush())
+        return failed(Failure::Write, writeRefusal(file.device()));
+    QString error;
+    const QString named = nameIt([&file](const QString& candidate) { return file.giveName(candidate); }, &error, name);
+    if (named.isNull())
+        return failed(Failure::Write, error);
+    if (name)
+        *name = named;
     return {};
 }

@@ -1,18 +1,21 @@
 #pragma once
 // A native data file written whole or not at all. The INI part is staged
-// beside the target (StagedSettingsFile) and checked there; then the INI
-// bytes, the separator and the data block replace the target in one commit.
-// Until that commit the target keeps its old bytes.
+// (StagedSettingsFile) and checked; then the INI bytes, the separator and the
+// data block go into a temporary file beside the target, which takes the
+// target's name only once every byte is on disk. Until then the target
+// keeps its old bytes, and a name that is to be new never holds an
+// incomplete file.
 
 #include "settingsfile.h"
 
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
 class TraceStore;
 
-struct NativeFileResult
-{
+struct NativeFileResult {
     enum class Failure {
         None,
         Open,  // no file could be created beside the target
@@ -23,7 +26,28 @@ struct NativeFileResult
     bool ok() const { return failure == Failure::None; }
 };
 
-// `groups` fills the INI part; the block holds what `store` holds, with the
-// frame shown (counted from 1) and the time base [us].
+// What a data file holds: `groups` fill the INI part; the block holds what
+// `store` holds, with the frame shown (counted from 1) and the time base
+// [us].
+struct NativeFileContent {
+    IniGroupsWriter groups;
+    const TraceStore& store;
+    quint32 frame;
+    double timeRes;
+    quint32 acqStart;
+};
+
 NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter& groups, const TraceStore& store,
                                  quint32 frame, double timeRes, quint32 acqStart);
+
+// Gives a whole new file (through `giveName`, NewFile::giveName) a name that
+// no file holds: the name, or null with the reason in `error` and the name
+// refused in `name`.
+using NewFileNamer =
+    std::function<QString(const std::function<int(const QString&)>& giveName, QString* error, QString* name)>;
+
+// A file that replaces none: written whole in `dir` before it has a name,
+// then named by `nameIt`. `name` receives the name the file got or, on a
+// failure, the name it was refused.
+NativeFileResult writeNewNativeFile(const QString& dir, const NewFileNamer& nameIt, const NativeFileContent& content,
+                                    QString* name);

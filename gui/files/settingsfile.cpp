@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "initext.h"
+#include "shortwritereason.h"
 #include "wholefile.h"
 
 #include <QDir>
@@ -12,54 +14,42 @@
 
 namespace {
 
-// A value as its line in the INI text gives it back: numbers and truth
-// values come back as text, lists as their items.
-bool readsBackAs(const QVariant& set, const QVariant& read)
-{
-    if (set == read)
-        return true;
-    const int type = set.userType();
-    if (type == QMetaType::QStringList || type == QMetaType::QVariantList)
-        return set.toStringList() == read.toStringList();
-    return read.userType() == QMetaType::QString && set.canConvert<QString>() && set.toString() == read.toString();
-}
-
-// Why the disk took less than was written to `path`, a staged file that is
-// given up: bytes appended until the disk refuses them meet the refusal.
-// Empty when the disk takes a generous block (nothing says why the text came
-// out short); the block goes again at once.
-QString refusalOfMoreBytes(const QString& path)
-{
-    QFile probe(path);
-    if (!probe.open(QIODevice::Append | QIODevice::Unbuffered))
-        return probe.errorString();
-    const qint64 kept = probe.size();
-    const QByteArray block(64 * 1024, '\n');
-    QString refusal;
-    for (int blocks = 0; blocks < 16 && refusal.isEmpty(); ++blocks)
-        if (probe.write(block) < 0)
-            refusal = probe.errorString();
-    probe.resize(kept);
-    return refusal;
-}
+// Short, so that the settings class's lock and temporary files beside it
+// fit any folder's name limit.
+const char* const kStagedName = "/.veltor-settings-XXXXXX.ini";
 
 } // namespace
 
-StagedSettingsFile::StagedSettingsFile(const QString& directory, const QString& nameTemplate)
+QStringList settingsStagingFolders(const QString& targetFolder)
 {
-    const QString dir = QDir(directory.isEmpty() ? QStringLiteral(".") : directory).absolutePath();
-    file = std::make_unique<QTemporaryFile>(dir + QLatin1Char('/') + nameTemplate);
-    if (!file->open()) {
-        systemReason = file->errorString();
-        error = QStringLiteral("Cannot create a temporary file in '%1': %2").arg(dir, systemReason);
-        file.reset();
-        return;
+    QStringList folders;
+    // Qt gives no temporary folder when TMPDIR names none that exists.
+    const QString tempFolder = QDir::tempPath();
+    if (!tempFolder.isEmpty())
+        folders << tempFolder;
+    if (tempFolder.isEmpty() || QDir(targetFolder) != QDir(tempFolder))
+        folders << QDir(targetFolder).absolutePath();
+    return folders;
+}
+
+StagedSettingsFile::StagedSettingsFile(const QStringList& directories)
+{
+    QStringList refusals;
+    for (const QString& directory : directories) {
+        const QString dir = QDir(directory.isEmpty() ? QStringLiteral(".") : directory).absolutePath();
+        auto staged = std::make_unique<QTemporaryFile>(dir + QLatin1String(kStagedName));
+        // Asking for the name gives the file one; closing keeps it until
+        // this object goes.
+        if (staged->open() && !staged->fileName().isEmpty()) {
+            staged->close();
+            file = std::move(staged);
+            settings = std::make_unique<QSettings>(file->fileName(), QSettings::IniFormat);
+            return;
+        }
+        systemReason = staged->errorString();
+        refusals << QStringLiteral("'%1': %2").arg(dir, systemReason);
     }
-    // Asking for the name gives the file one; closing keeps it until this
-    // object goes.
-    const QString name = file->fileName();
-    file->close();
-    settings = std::make_unique<QSettings>(name, QSettings::IniFormat);
+    error = QStringLiteral("Cannot create a temporary file in ") + refusals.join(QStringLiteral("; "));
 }
 
 StagedSettingsFile::~StagedSettingsFile()
@@ -89,6 +79,7 @@ bool StagedSettingsFile::write(const std::vector<IniGroupsWriter>& writers)
 {
     if (!settings)
         return false;
+    written = false;
     for (const IniGroupsWriter& writer : writers)
         if (writer)
             writer(*settings);
@@ -109,56 +100,33 @@ bool StagedSettingsFile::write(const std::vector<IniGroupsWriter>& writers)
     }
     // Its sync says "written" even when the disk took only part of the text
     // (it does not check the last bytes its file writes out at the close,
-    // and a short write of a large block passes), so the file is read back.
-    if (!holdsWhatWasSet()) {
-        systemReason = refusalOfMoreBytes(path());
+    // and a short write of a large block passes), so the text is read back.
+    QFile staged(path());
+    const bool read = staged.open(QIODevice::ReadOnly);
+    text = read ? staged.readAll() : QByteArray();
+    if (!read || staged.error() != QFileDevice::NoError) {
+        systemReason = staged.errorString();
+        error = QStringLiteral("Cannot read '%1': %2").arg(path(), systemReason);
+        return false;
+    }
+    if (!isWholeIniText(text, settings->allKeys())) {
+        systemReason = shortWriteReason(path(), text.size());
         error = QStringLiteral("Cannot write the settings to '%1' (%2)")
                     .arg(path(), systemReason.isEmpty() ? QStringLiteral("access error") : systemReason);
         return false;
     }
+    written = true;
     return true;
-}
-
-bool StagedSettingsFile::holdsWhatWasSet()
-{
-    // A second settings object on the same name would share the first one's
-    // copy in memory; under a name of its own it reads what is on disk.
-    const QString written = path() + QStringLiteral(".written");
-    if (!file->rename(written))
-        return false;
-    const QSettings readBack(written, QSettings::IniFormat);
-    QStringList keys = settings->allKeys();
-    QStringList keysRead = readBack.allKeys();
-    keys.sort();
-    keysRead.sort();
-    if (readBack.status() != QSettings::NoError || keys != keysRead)
-        return false;
-    for (const QString& key : keys)
-        if (!readsBackAs(settings->value(key), readBack.value(key)))
-            return false;
-    // Every line ends with a line break: a text cut after the last value's
-    // final character still reads back whole, yet is short.
-    QFile text(written);
-    if (!text.open(QIODevice::ReadOnly))
-        return false;
-    return keys.isEmpty() || (text.size() > 0 && text.seek(text.size() - 1) && text.read(1) == "\n");
 }
 
 bool StagedSettingsFile::readBytes(QByteArray& bytes)
 {
-    if (!settings)
-        return false;
-    QFile staged(path());
-    bool read = staged.open(QIODevice::ReadOnly);
-    if (read) {
-        bytes = staged.readAll();
-        read = staged.error() == QFileDevice::NoError && bytes.size() == staged.size();
-    }
-    if (!read) {
-        systemReason = staged.errorString();
-        error = QStringLiteral("Cannot read '%1': %2").arg(staged.fileName(), systemReason);
+    if (!written) {
+        if (error.isEmpty())
+            error = QStringLiteral("Nothing written to '%1'").arg(path());
         return false;
     }
+    bytes = text;
     return true;
 }
 
@@ -176,7 +144,7 @@ bool StagedSettingsFile::commitTo(const QString& target)
 
 QString writeSettingsFile(const QString& target, const std::vector<IniGroupsWriter>& writers, QString* reason)
 {
-    StagedSettingsFile staged(QFileInfo(target).absolutePath());
+    StagedSettingsFile staged(settingsStagingFolders(QFileInfo(target).absolutePath()));
     if (staged.isOpen() && staged.copyKeysOf(target) && staged.write(writers) && staged.commitTo(target))
         return QString();
     if (reason)

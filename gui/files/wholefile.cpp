@@ -1,13 +1,29 @@
 #include "wholefile.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
-QString writeRefusal(QSaveFile& file)
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+QString writeRefusal(QFileDevice& file)
 {
     // Buffered bytes left by a short flush go out again; after a short write
     // that passed the buffer by, one byte more is asked of the disk.
     if (file.flush() && file.error() == QFileDevice::NoError && file.write("\n", 1) == 1)
         file.flush();
+    return file.errorString();
+}
+
+QString openRefusal(const QFileDevice& file, const QString& target)
+{
+    const QByteArray path = QFile::encodeName(target);
+    // As the effective user, who opens the file: a process acting as another
+    // user for a while gets that user's answer.
+    if (QFileInfo::exists(target) && faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+        return qt_error_string(errno);
     return file.errorString();
 }
 
@@ -45,7 +61,7 @@ bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* rea
         if (failure)
             *failure = WholeFileFailure::Create;
         if (reason)
-            *reason = out.errorString();
+            *reason = openRefusal(out, target);
         return false;
     }
     if (out.write(bytes) != bytes.size()) {

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
 class QSaveFile;
 
 // What stopped a write: the folder (or the target) refused the temporary
@@ -23,7 +24,13 @@ bool writeWholeFile(const QString& target, const QByteArray& bytes, QString* rea
 // (the disk took part of the bytes); writing out what is still buffered, or
 // one byte more, meets the refusal itself and gives it. Only for a file that
 // is then given up: the byte goes into it.
-QString writeRefusal(QSaveFile& file);
+QString writeRefusal(QFileDevice& file);
+
+// Why `file`, meant to replace or make `target`, could not be opened for
+// writing, in the system's words. The atomic save's own text for a target it
+// may not write ("Existing file ... is not writable") becomes the system's
+// reason for that file.
+QString openRefusal(const QFileDevice& file, const QString& target);
 
 // Commits `file` once every byte written to it is out. Qt's commit renames
 // the temporary file even when writing out the last bytes it still buffers

@@ -36,8 +36,7 @@ class Ui_MainWinClass;
 class IniPartFile;
 struct DataFileLocation;
 
-class TracePlotter : public QWidget
-{
+class TracePlotter : public QWidget {
     Q_OBJECT
 
 public:
@@ -51,8 +50,7 @@ public:
     // The same for the scan loop: a failed autosave's messages are handed
     // back in `heldMessages` instead of shown, so that the loop can stop the
     // unit before the user reads them.
-    int addData(double* data, uint xLength, uint yLength, double timeRes, uint acqStart,
-                QStringList& heldMessages);
+    int addData(double* data, uint xLength, uint yLength, double timeRes, uint acqStart, QStringList& heldMessages);
     uint avgCount() const;
     // Whether the page holds a trace, whatever its acquisition count says
     // (a file may hold traces under a count of 0).
@@ -88,9 +86,8 @@ public:
     // The main window's save: `leadingGroups` (the main window's "Header"
     // and "MainWin", the export dialog's "ExportOptions"), then this page's
     // "TracePlotter" and the graph dialog's "GraphDialog" go into one
-    // settings object on a temporary INI file beside the target, which is
-    // checked; then the INI part and the data block replace the target in
-    // one commit. The target is not emptied first: a failed save leaves the
+    // settings object on a temporary INI file, which is checked; then the
+    // INI part and the data block replace the target in one commit. The target is not emptied first: a failed save leaves the
     // earlier file as it was, keeps the modified flag and says why.
     bool writeNative(QString& fileName, const IniGroupsWriter& leadingGroups);
 
@@ -188,6 +185,11 @@ private:
     void reportRefusedBlock(const QString& fileName, DataBlockError error, quint32 yLength, quint32 xLength);
     // Writes the autosave file of the acquisition just added.
     bool autoSaveData();
+    // The page's own groups, as an autosave file holds them.
+    IniGroupsWriter pageGroups(const IniGroupsWriter& leadingGroups);
+    // The message for a native file that was not written, or the file's
+    // name shown as saved; the result's verdict.
+    bool reportNativeWrite(const QString& fileName, const NativeFileResult& result);
     // Asks for the name of a PDF or SVG file, `suffix` added to a name
     // without one; an existing file is replaced only after the question.
     // Null when cancelled or declined.
@@ -204,8 +206,8 @@ private:
     QLabel* sessionLabel = nullptr;
     QShortcut* dispModeShortcut = nullptr;
 
-    double timeRes = 1.0;  // frame step [us]
-    uint acqStart = 0;     // start of frame 0 [us]
+    double timeRes = 1.0; // frame step [us]
+    uint acqStart = 0;    // start of frame 0 [us]
     bool modified = false;
     QStringList* heldMessages = nullptr; // set only inside addData
 

@@ -5,9 +5,11 @@
 #include "autosavename.h"
 #include "autosaveprefix.h"
 
+#include "traceplot.h"
+
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
+#include <QScrollBar>
 
 bool TracePlotter::autoSaveData()
 {
@@ -28,22 +30,19 @@ bool TracePlotter::autoSaveData()
                    .arg(dir));
         return false;
     }
-    QString error;
-    QString tried;
-    QString fileName = reserveAutoSaveFile(dir, autoSaveStem(prefix, autoSaveTime()), &error, &tried);
-    if (fileName.isNull()) {
-        report(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing\n")
-                   .arg(tried));
-        return false;
-    }
-    if (writeNative(fileName))
-        return true;
-    // The name was reserved by an empty file; a failed write leaves only it.
-    QFile::remove(fileName);
-    return false;
+    // The file is written whole before it takes a name: a name never holds
+    // an incomplete file, and a name taken meanwhile is passed by.
+    const QString stem = autoSaveStem(prefix, autoSaveTime());
+    QString fileName = autoSaveCandidate(dir, stem, 0);
+    const NativeFileContent content{pageGroups(IniGroupsWriter()), plot->traceStore(), quint32(frameScrollBar->value()),
+                                    timeRes, acqStart};
+    const NativeFileResult result = writeNewNativeFile(
+        dir,
+        [&dir, &stem](const std::function<int(const QString&)>& giveName, QString* error, QString* tried) {
+            return takeFreeAutoSaveName(giveName, dir, stem, error, tried);
+        },
+        content, &fileName);
+    return reportNativeWrite(fileName, result);
 }
 
-QDateTime TracePlotter::autoSaveTime() const
-{
-    return QDateTime::currentDateTime();
-}
+QDateTime TracePlotter::autoSaveTime() const { return QDateTime::currentDateTime(); }

@@ -28,13 +28,14 @@ QString commitExport(QSaveFile& file, const ExportResult& result)
 
 } // namespace
 
-bool TracePlotter::writeSpreadSheet(QString& fileName, QString& header, bool iedf, bool iv, bool results,
-                                    bool average, QString sep)
+bool TracePlotter::writeSpreadSheet(QString& fileName, QString& header, bool iedf, bool iv, bool results, bool average,
+                                    QString sep)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        showCritical(QStringLiteral("Failed to writeSpreadSheetAvg data\nError code: Cannot open file '%1' for writing\n")
-                         .arg(fileName));
+        showCritical(
+            QStringLiteral("Failed to writeSpreadSheetAvg data\nError code: Cannot open file '%1' for writing (%2)\n")
+                .arg(fileName, openRefusal(file, fileName)));
         return false;
     }
     SpreadsheetOptions options;
@@ -58,8 +59,9 @@ bool TracePlotter::writeMatlab(QString& fileName, bool average)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
-        showCritical(QStringLiteral("Failed to writeMatlabAvg data\nError code: Cannot open file '%1' for writing\n")
-                         .arg(fileName));
+        showCritical(
+            QStringLiteral("Failed to writeMatlabAvg data\nError code: Cannot open file '%1' for writing (%2)\n")
+                .arg(fileName, openRefusal(file, fileName)));
         return false;
     }
     const QString failure = commitExport(

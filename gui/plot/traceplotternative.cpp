@@ -39,24 +39,30 @@ QString traceBytesText(quint32 y, quint32 x)
 
 } // namespace
 
-bool TracePlotter::writeNative(QString& fileName)
-{
-    return writeNative(fileName, IniGroupsWriter());
-}
+bool TracePlotter::writeNative(QString& fileName) { return writeNative(fileName, IniGroupsWriter()); }
 
 bool TracePlotter::writeNative(QString& fileName, const IniGroupsWriter& leadingGroups)
 {
-    const IniGroupsWriter groups = [this, &leadingGroups](QSettings& settings) {
+    const NativeFileResult result = writeNativeFile(fileName, pageGroups(leadingGroups), plot->traceStore(),
+                                                    quint32(frameScrollBar->value()), timeRes, acqStart);
+    return reportNativeWrite(fileName, result);
+}
+
+IniGroupsWriter TracePlotter::pageGroups(const IniGroupsWriter& leadingGroups)
+{
+    return [this, leadingGroups](QSettings& settings) {
         if (leadingGroups)
             leadingGroups(settings);
         writeSettings(settings);
         plot->writeGraphSettings(settings);
     };
-    const NativeFileResult result = writeNativeFile(fileName, groups, plot->traceStore(),
-                                                    quint32(frameScrollBar->value()), timeRes, acqStart);
+}
+
+bool TracePlotter::reportNativeWrite(const QString& fileName, const NativeFileResult& result)
+{
     if (result.failure == NativeFileResult::Failure::Open) {
-        report(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing\n")
-                   .arg(fileName));
+        report(QStringLiteral("Failed to writeNative data\nError code: Cannot open file '%1' for writing (%2)\n")
+                   .arg(fileName, result.errorText));
         return false;
     }
     if (!result.ok()) {
@@ -74,7 +80,8 @@ bool TracePlotter::openV13(QString& fileName, int offset, int version)
     FileBytes bytes;
     if (!file.open(QIODevice::ReadOnly) || !bytes.load(file)) {
         const QString reason = file.isOpen() ? bytes.errorText() : file.errorString();
-        showCritical(QStringLiteral("Failed to load data\nError code: Cannot open file '%1' (%2)\n").arg(fileName, reason));
+        showCritical(
+            QStringLiteral("Failed to load data\nError code: Cannot open file '%1' (%2)\n").arg(fileName, reason));
         return false;
     }
     // The block the caller found must be the file's first, of the version
@@ -170,12 +177,12 @@ void TracePlotter::showStoredFrame(quint32 frame)
     setTimeBase();
 }
 
-void TracePlotter::reportRefusedBlock(const QString& fileName, DataBlockError error, quint32 yLength,
-                                      quint32 xLength)
+void TracePlotter::reportRefusedBlock(const QString& fileName, DataBlockError error, quint32 yLength, quint32 xLength)
 {
     switch (error) {
     case DataBlockError::Oversized:
-        showCritical(QStringLiteral("Failed to allocate dynamic memory of %1 Bytes").arg(traceBytesText(yLength, xLength)));
+        showCritical(
+            QStringLiteral("Failed to allocate dynamic memory of %1 Bytes").arg(traceBytesText(yLength, xLength)));
         return;
     case DataBlockError::VersionTooOld:
     case DataBlockError::VersionTooNew:

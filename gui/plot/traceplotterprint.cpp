@@ -62,20 +62,23 @@ bool writeDrawing(const QString& fileName, const std::function<bool(QIODevice&)>
 // checks none of its writes: a disk full part of the way through leaves a
 // cut document, reported as printed, in the old one's place. The document
 // is printed into a file of its own beside the target instead, and only one
-// that reached its trailer goes to the target, whole.
+// that reached its trailer goes to the target, whole. The printer keeps its
+// output file and format whatever happens.
 bool printDocumentWhole(QwtPlot* plot, QPrinter& printer, const QwtPlotRenderer& renderer)
 {
     const QString target = printer.outputFileName();
-    const QFileInfo info(target);
-    QTemporaryFile staged(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                          QStringLiteral(".XXXXXX.pdf"));
-    if (!staged.open())
+    const QPrinter::OutputFormat format = printer.outputFormat();
+    // A short name fits wherever the target's name does.
+    QTemporaryFile staged(QFileInfo(target).absolutePath() + QStringLiteral("/.veltor-print-XXXXXX.pdf"));
+    // An empty name would switch the printer to the system's printer.
+    const QString stagedName = staged.open() ? staged.fileName() : QString();
+    if (stagedName.isEmpty())
         return false;
-    const QString stagedName = staged.fileName();
     staged.close();
     printer.setOutputFileName(stagedName);
     const bool printed = renderPlot(plot, printer, renderer) && printer.printerState() != QPrinter::Error;
     printer.setOutputFileName(target);
+    printer.setOutputFormat(format);
     QFile document(stagedName);
     const QByteArray bytes = printed && document.open(QIODevice::ReadOnly) ? document.readAll() : QByteArray();
     document.close();
@@ -156,16 +159,16 @@ QString TracePlotter::printFileName(const QString& caption, const QString& filte
 
 void TracePlotter::printPDF()
 {
-    const QString name = printFileName(QStringLiteral("PDF Export File Name"),
-                                       QStringLiteral("PDF Documents (*.pdf)"), QStringLiteral("pdf"));
+    const QString name = printFileName(QStringLiteral("PDF Export File Name"), QStringLiteral("PDF Documents (*.pdf)"),
+                                       QStringLiteral("pdf"));
     if (!name.isEmpty())
         printToPdf(name);
 }
 
 void TracePlotter::printSVG()
 {
-    const QString name = printFileName(QStringLiteral("SVG Export File Name"),
-                                       QStringLiteral("SVG Documents (*.svg)"), QStringLiteral("svg"));
+    const QString name = printFileName(QStringLiteral("SVG Export File Name"), QStringLiteral("SVG Documents (*.svg)"),
+                                       QStringLiteral("svg"));
     if (!name.isEmpty())
         printToSvg(name);
 }

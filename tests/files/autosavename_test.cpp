@@ -1,14 +1,18 @@
 // Autosave file names: the time part, the counter of a taken name, and the
-// exclusive creation that keeps an earlier file.
+// move to a free name that keeps an earlier file.
 #include "autosavename.h"
+#include "newfile.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -22,6 +26,15 @@ bool writeBytes(const QString& name, const QByteArray& bytes)
 {
     QFile f(name);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A whole file written in `dir`, then given the first free name.
+QString placeNewFile(const QString& dir, const QString& stem, const QByteArray& bytes, QString* error, QString* tried)
+{
+    NewFile file(dir);
+    if (!file.open() || file.device().write(bytes) != bytes.size() || !file.device().flush())
+        return "<not written>";
+    return takeFreeAutoSaveName([&file](const QString& name) { return file.giveName(name); }, dir, stem, error, tried);
 }
 
 TEST(AutoSaveName, TimePartInTheCLocalesDigits)
@@ -45,18 +58,18 @@ TEST(AutoSaveName, TakenNamesGetACounterAndStayUntouched)
     ASSERT_TRUE(writeBytes("auto/s.vdf", "first"));
     ASSERT_TRUE(writeBytes("auto/s_1.vdf", "second"));
     QString error, tried;
-    const QString name = reserveAutoSaveFile("auto", "s", &error, &tried);
-    EXPECT_EQ(name, "auto/s_2.vdf");
-    EXPECT_TRUE(QFile::exists(name)) << "reserved as an empty file";
-    EXPECT_EQ(bytesOf(name), QByteArray());
+    const QString name = placeNewFile("auto", "s", "third", &error, &tried);
+    EXPECT_EQ(name, "auto/s_2.vdf") << error.toStdString();
+    EXPECT_EQ(bytesOf(name), "third");
     EXPECT_EQ(bytesOf("auto/s.vdf"), "first");
     EXPECT_EQ(bytesOf("auto/s_1.vdf"), "second");
-    EXPECT_EQ(reserveAutoSaveFile("auto", "s", &error, &tried), "auto/s_3.vdf");
+    EXPECT_EQ(placeNewFile("auto", "s", "fourth", &error, &tried), "auto/s_3.vdf");
 
-    // A dangling link holds a name too: creating through it would write
-    // somewhere else.
+    // A dangling link holds a name too: moving onto it would drop the link
+    // someone made.
     ASSERT_TRUE(QFile::link("auto/nowhere/x", "auto/l.vdf"));
-    EXPECT_EQ(reserveAutoSaveFile("auto", "l", &error, &tried), "auto/l_1.vdf");
+    EXPECT_EQ(placeNewFile("auto", "l", "fifth", &error, &tried), "auto/l_1.vdf");
+    EXPECT_TRUE(QFileInfo("auto/l.vdf").isSymLink());
 }
 
 TEST(AutoSaveName, PlaceholdersInTheDirectoryOrPrefixStayAsTyped)
@@ -68,12 +81,9 @@ TEST(AutoSaveName, PlaceholdersInTheDirectoryOrPrefixStayAsTyped)
         const char* name;
     };
     const Case cases[] = {
-        {"D%1", "run", 0, "D%1/run.vdf"},
-        {"D%1", "run", 2, "D%1/run_2.vdf"},
-        {"D", "p%1", 2, "D/p%1_2.vdf"},
-        {"D%2", "p%1", 7, "D%2/p%1_7.vdf"},
-        {"D%3", "p%2%3", 12, "D%3/p%2%3_12.vdf"},
-        {"%1%2%3", "%L1", 1, "%1%2%3/%L1_1.vdf"},
+        {"D%1", "run", 0, "D%1/run.vdf"},         {"D%1", "run", 2, "D%1/run_2.vdf"},
+        {"D", "p%1", 2, "D/p%1_2.vdf"},           {"D%2", "p%1", 7, "D%2/p%1_7.vdf"},
+        {"D%3", "p%2%3", 12, "D%3/p%2%3_12.vdf"}, {"%1%2%3", "%L1", 1, "%1%2%3/%L1_1.vdf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(autoSaveCandidate(c.dir, c.stem, c.counter), c.name) << c.dir << " " << c.stem << " " << c.counter;
@@ -82,18 +92,24 @@ TEST(AutoSaveName, PlaceholdersInTheDirectoryOrPrefixStayAsTyped)
     ASSERT_TRUE(QDir().mkpath("d%1%2"));
     ASSERT_TRUE(writeBytes("d%1%2/p%2.vdf", "first"));
     QString error, tried;
-    EXPECT_EQ(reserveAutoSaveFile("d%1%2", "p%2", &error, &tried), "d%1%2/p%2_1.vdf") << error.toStdString();
-    EXPECT_EQ(reserveAutoSaveFile("d%1%2", "p%2", &error, &tried), "d%1%2/p%2_2.vdf") << error.toStdString();
-    EXPECT_EQ(QDir("d%1%2").entryList(QDir::Files), (QStringList{"p%2.vdf", "p%2_1.vdf", "p%2_2.vdf"}));
+    EXPECT_EQ(placeNewFile("d%1%2", "p%2", "second", &error, &tried), "d%1%2/p%2_1.vdf") << error.toStdString();
+    EXPECT_EQ(placeNewFile("d%1%2", "p%2", "third", &error, &tried), "d%1%2/p%2_2.vdf") << error.toStdString();
+    EXPECT_EQ(QDir("d%1%2").entryList(QDir::Files | QDir::Hidden), (QStringList{"p%2.vdf", "p%2_1.vdf", "p%2_2.vdf"}));
     EXPECT_EQ(bytesOf("d%1%2/p%2.vdf"), "first");
 }
 
-TEST(AutoSaveName, MissingDirectoryIsAFailureNotACounter)
+TEST(AutoSaveName, ANameRefusedForAnotherReasonIsAFailureNotACounter)
 {
     QString error, tried;
-    EXPECT_TRUE(reserveAutoSaveFile("no/such/dir", "s", &error, &tried).isNull());
-    EXPECT_EQ(tried, "no/such/dir/s.vdf");
-    EXPECT_FALSE(error.isEmpty());
+    int asked = 0;
+    const auto refuse = [&asked](const QString&) {
+        ++asked;
+        return EACCES;
+    };
+    EXPECT_TRUE(takeFreeAutoSaveName(refuse, "auto", "s", &error, &tried).isNull());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(tried, "auto/s.vdf");
+    EXPECT_EQ(error, qt_error_string(EACCES));
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 // Settings" replacing the settings file by the defaults file.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
-#include <QDateTime>
 #include <QRect>
+#include <QSaveFile>
 #include <QSettings>
 
 #include <cerrno>
@@ -20,9 +20,11 @@
 
 #include "defaultsfile.h"
 #include "file_size_limit.h"
-#include "small_disk.h"
+#include "hand_edited_settings.h"
 #include "ini_groups.h"
 #include "settingsfile.h"
+#include "small_disk.h"
+#include "stray_files.h"
 #include "temp_folder_guard.h"
 #include "unprivileged_user.h"
 #include "unwritable_dir.h"
@@ -40,16 +42,6 @@ void writeBytes(const QString& name, const QByteArray& bytes)
 IniGroupsWriter groupWriter(const char* group, const KeyValues& values)
 {
     return [group, values](QSettings& settings) { writeGroup(settings, group, values); };
-}
-
-// Files in `dir` other than the ones named.
-QStringList strayFiles(const QString& dir, const QStringList& expected)
-{
-    QStringList stray;
-    for (const QString& name : QDir(dir).entryList(QDir::Files | QDir::Hidden))
-        if (!expected.contains(name))
-            stray << name;
-    return stray;
 }
 
 const QByteArray kOldSettings = "[MainWin]\nvaStartSpin=7\n\n[Preferences]\nautoSave=false\n";
@@ -134,20 +126,52 @@ TEST_F(SettingsFileTest, AWriteIntoAReadOnlyDirectoryLeavesTheOldFileAndSaysWhy)
     EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
 }
 
-TEST_F(SettingsFileTest, TheSystemsTemporaryFolderPlaysNoPart)
+TEST_F(SettingsFileTest, TheTextIsStagedOutsideTheTargetsFolder)
 {
-    writeBytes(target, kOldSettings);
-    QString error;
-    {
-        // /proc takes no new file, not even from root.
-        const TempFolderGuard guard(QStringLiteral("/proc"));
-        error = writeSettingsFile(target, {groupWriter("MainWin", {{"vaStartSpin", 12.5}})});
+    // A program killed while the text is staged leaves nothing beside the
+    // settings file; without a usable temporary folder (/proc takes no new
+    // file, not even from root) the target's folder stands in.
+    struct Case {
+        const char* what;
+        const char* tempFolder;
+        bool besideTarget;
+    };
+    const Case cases[] = {{"the system's temporary folder", "", false},
+                          {"a temporary folder that takes no file", "/proc", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(target, kOldSettings);
+        const QString tempFolder = *c.tempFolder ? QString::fromLatin1(c.tempFolder) : QDir::tempPath();
+        const TempFolderGuard guard(tempFolder);
+        QStringList besideTarget;
+        const QString error = writeSettingsFile(target, {[&](QSettings& settings) {
+                                                    writeGroup(settings, "MainWin", {{"vaStartSpin", 12.5}});
+                                                    besideTarget = strayFiles(dir, {QStringLiteral("veltor.ini")});
+                                                }});
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(besideTarget.size(), c.besideTarget ? 1 : 0) << besideTarget.join(' ').toStdString();
+        QSettings written(target, QSettings::IniFormat);
+        EXPECT_EQ(written.value("MainWin/vaStartSpin").toDouble(), 12.5);
+        // A key missing from the file reads as an empty string.
+        EXPECT_EQ(written.value("Preferences/autoSave").toString().toStdString(), "false");
+        EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
     }
-    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    QSettings written(target, QSettings::IniFormat);
-    EXPECT_EQ(written.value("MainWin/vaStartSpin").toDouble(), 12.5);
-    // A key missing from the file reads as an empty string.
-    EXPECT_EQ(written.value("Preferences/autoSave").toString().toStdString(), "false");
+}
+
+TEST_F(SettingsFileTest, AHandEditedFileIsWrittenWithEveryKeyItHolds)
+{
+    for (const HandEditedSettings& c : handEditedSettingsFiles()) {
+        SCOPED_TRACE(c.what);
+        writeBytes(target, c.text);
+        QString reason;
+        const QString error = writeSettingsFile(target, {groupWriter("MainWin", {{"vaStartSpin", 12.5}})}, &reason);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_TRUE(reason.isEmpty()) << reason.toStdString();
+        const QSettings written(target, QSettings::IniFormat);
+        EXPECT_EQ(written.value("MainWin/vaStartSpin").toDouble(), 12.5);
+        EXPECT_TRUE(written.contains(QString::fromLatin1(c.keptKey))) << written.allKeys().join(' ').toStdString();
+        EXPECT_EQ(strayFiles(dir, {QStringLiteral("veltor.ini")}), QStringList());
+    }
 }
 
 TEST_F(SettingsFileTest, AGroupThatCouldNotBeWrittenOutFailsTheStagedFile)
@@ -201,13 +225,14 @@ TEST_F(SettingsFileTest, AStagedFileThatCannotBeWrittenOutGivesTheSystemsReason)
     }
 }
 
-// Groups large enough to cross pages: three groups of forty keys.
-IniGroupsWriter manyKeys()
+// Groups large enough to cross pages: three groups of `keys` keys (forty
+// give a text of about 3.5 KB).
+IniGroupsWriter manyKeys(int keys = 40)
 {
-    return [](QSettings& settings) {
+    return [keys](QSettings& settings) {
         for (const char* group : {"ExportOptions", "MainWin", "TracePlotter"}) {
             settings.beginGroup(QString::fromLatin1(group));
-            for (int k = 0; k < 40; ++k)
+            for (int k = 0; k < keys; ++k)
                 settings.setValue(QStringLiteral("key%1").arg(k), QStringLiteral("value %1 of %2").arg(k).arg(group));
             settings.endGroup();
         }
@@ -238,9 +263,8 @@ TEST_F(SettingsFileTest, AStagedFileCutShortOrLeftEmptyIsAFailedWrite)
         ASSERT_GT(c.limit, 512) << "the lock file must fit";
         StagedSettingsFile staged(dir);
         std::unique_ptr<FileSizeLimit> fullDisk;
-        const bool written = staged.write({manyKeys(), [&](QSettings&) {
-                                               fullDisk = std::make_unique<FileSizeLimit>(rlim_t(c.limit));
-                                           }});
+        const bool written = staged.write(
+            {manyKeys(), [&](QSettings&) { fullDisk = std::make_unique<FileSizeLimit>(rlim_t(c.limit)); }});
         const bool held = fullDisk && fullDisk->holds();
         fullDisk.reset();
         ASSERT_TRUE(held);
@@ -306,62 +330,73 @@ TEST_F(SettingsFileTest, EveryKindOfValueReadsBackAsItWasSet)
 
 TEST_F(SettingsFileTest, OnADiskWithOnePageLeftAWholeFileOrNoneAndTheOldOneKept)
 {
-    // The close's settings file needs a page for the settings class's lock
-    // file and one for its own text; the defaults copy needs one page when
-    // it is smaller.
+    // The settings file's text is staged elsewhere; on the disk it needs
+    // only its own room. A hand-edited file with room to spare is written,
+    // and the search for a reason leaves the room as it was.
+    enum class Kind { Settings, HandEdited, Defaults };
     struct Case {
         const char* what;
-        bool defaults;
-        int defaultsSize;
+        Kind kind;
+        int size; // keys per group, or bytes of the defaults
+        qint64 room;
         bool written;
     };
     const Case cases[] = {
-        {"settings file at the close", false, 0, false},
-        {"defaults within a page", true, 3000, true},
-        {"defaults over a page", true, 6000, false},
+        {"settings file within a page", Kind::Settings, 20, 4096, true},
+        {"settings file over a page", Kind::Settings, 80, 4096, false},
+        {"hand-edited settings file with room", Kind::HandEdited, 40, 256 * 1024, true},
+        {"defaults within a page", Kind::Defaults, 3000, 4096, true},
+        {"defaults over a page", Kind::Defaults, 6000, 4096, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const int code = SmallDisk::inChild(QStringLiteral("disk"), [&c](SmallDisk& disk) {
-            const QByteArray shipped = "[MainWin]\n" + QByteArray(c.defaultsSize, 'd') + "=1\n";
-            QFile old(QStringLiteral("veltor.ini"));
-            if (!old.open(QIODevice::WriteOnly) || old.write(kOldSettings) != kOldSettings.size())
+            const QByteArray shipped = "[MainWin]\n" + QByteArray(c.size, 'd') + "=1\n";
+            const QByteArray old = c.kind == Kind::HandEdited ? QByteArray("[%general]\nk=1\n") : kOldSettings;
+            QFile oldFile(QStringLiteral("veltor.ini"));
+            if (!oldFile.open(QIODevice::WriteOnly) || oldFile.write(old) != old.size())
                 return 64;
-            old.close();
-            if (c.defaults) {
+            oldFile.close();
+            if (c.kind == Kind::Defaults) {
                 QFile defaults(QStringLiteral("veltor.defconf"));
                 if (!defaults.open(QIODevice::WriteOnly) || defaults.write(shipped) != shipped.size())
                     return 64;
             }
-            if (!disk.leaveRoom(4096))
+            if (!disk.leaveRoom(c.room))
                 return 64;
             bool written = false;
             QString reason;
-            if (c.defaults) {
+            if (c.kind == Kind::Defaults) {
                 const DefaultsLoad load =
                     replaceSettingsByDefaults(QStringLiteral("veltor.ini"), QStringLiteral("veltor.defconf"));
                 written = load.loaded;
                 reason = load.detail;
             } else {
-                const QString error =
-                    writeSettingsFile(QStringLiteral("veltor.ini"), {manyKeys()}, &reason);
+                const QString error = writeSettingsFile(QStringLiteral("veltor.ini"), {manyKeys(c.size)}, &reason);
                 written = error.isEmpty();
             }
             int failed = written != c.written ? 1 : 0;
             if (!written && !reason.endsWith(noSpaceReason()))
                 failed |= 2;
-            if (fileBytes(QStringLiteral("veltor.ini")) != (written ? shipped : kOldSettings))
+            const QByteArray now = fileBytes(QStringLiteral("veltor.ini"));
+            const bool whole = c.kind == Kind::Defaults
+                                   ? now == shipped
+                                   : QSettings(QStringLiteral("veltor.ini"), QSettings::IniFormat).allKeys().size() ==
+                                         3 * c.size + (c.kind == Kind::HandEdited ? 1 : 2);
+            if (written ? !whole : now != old)
                 failed |= 4;
             const QStringList kept{QStringLiteral("veltor.ini"), QStringLiteral("veltor.defconf"),
                                    QString::fromLatin1(SmallDisk::kFiller)};
             if (!strayFiles(QStringLiteral("."), kept).isEmpty())
                 failed |= 8;
+            if (!written && disk.room() != c.room)
+                failed |= 16;
             return failed;
         });
         if (code == SmallDisk::kNotMounted)
             GTEST_SKIP() << "no small disk can be mounted here";
         EXPECT_EQ(code, 0) << "1: wrong outcome, 2: no cause, 4: the file is neither whole nor the old one, "
-                              "8: a stray file, 64: no disk";
+                              "8: a stray file, 16: the room changed, 64: no disk";
     }
 }
 
@@ -416,7 +451,7 @@ TEST_F(SettingsFileTest, NoStagedFileInAReadOnlyDirectory)
 
 TEST_F(SettingsFileTest, AWholeFileWriteNamesWhatFailedAndLeavesTheOldFile)
 {
-    const QByteArray small(100, 'n');   // held in the write buffer until the end
+    const QByteArray small(100, 'n');    // held in the write buffer until the end
     const QByteArray large(100000, 'n'); // written out as it goes
     struct Case {
         const char* what;

@@ -11,13 +11,14 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <csignal>
 #include <map>
 #include <set>
+#include <sys/wait.h>
 
 namespace {
 
-class PlotPageAutoSave : public PlotPageTest
-{
+class PlotPageAutoSave : public PlotPageTest {
 protected:
     void buildSaving(const QString& dir, const QString& prefix)
     {
@@ -192,7 +193,7 @@ TEST_F(PlotPageAutoSave, FailedWriteLeavesNoFile)
         int result = page->addData(data.data(), 1, 10, 1.0, 0) ? 1 : 0;
         if (!page->isModified() || page->sessionName() != "New Session")
             result |= 2;
-        // The reserved file's name, then the disk's refusal.
+        // The name the file was to take, then the disk's refusal.
         if (page->messages.size() != 1 ||
             !page->messages[0].startsWith("Failed to writeNative data\nError code: Cannot close file 'full/run") ||
             !page->messages[0].endsWith(QStringLiteral(" (%1)\n").arg(fullDiskReason())))
@@ -201,6 +202,53 @@ TEST_F(PlotPageAutoSave, FailedWriteLeavesNoFile)
     });
     EXPECT_EQ(code, 0) << "1: reported success, 2: flag or label changed, 4: wrong message";
     EXPECT_EQ(QDir("full").entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList());
+}
+
+// Whether `bytes` are a whole native file: its block found and decoded to
+// its last byte.
+bool wholeNativeFile(const QByteArray& bytes)
+{
+    const DataFileLocation location = findDataBlock(bytes);
+    return location.found() && decodeNativeBlock(bytes.constData() + location.afterVersion,
+                                                 bytes.size() - location.afterVersion, location.version, true)
+                                   .ok();
+}
+
+TEST_F(PlotPageAutoSave, AKillAtAnyMomentLeavesWholeFilesAndNoScratchFiles)
+{
+    // A run autosaves large data sets; the program is killed the moment a
+    // new name shows in the folder, and at once in a later round. Each name
+    // holds a whole file, and the settings' scratch files stay in the
+    // system's temporary folder.
+    buildSaving("auto", "run");
+    ASSERT_TRUE(QDir().mkpath("auto"));
+    ASSERT_TRUE(QDir().mkpath("tmp"));
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const int namesBefore = QDir("auto").entryList(QDir::Files).size();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            qputenv("TMPDIR", QDir("tmp").absolutePath().toLocal8Bit());
+            for (int k = 0;; ++k)
+                add(1, 20000, k);
+        }
+        ASSERT_GT(pid, 0);
+        // The first rounds stop at the first new name, the last one while
+        // the first file is still being written.
+        for (int polls = 0; round < 3 && polls < 200000; ++polls)
+            if (QDir("auto").entryList(QDir::Files).size() > namesBefore)
+                break;
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        for (const QString& name : QDir("auto").entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+            EXPECT_TRUE(name.endsWith(".vdf") && !name.startsWith('.')) << name.toStdString();
+            EXPECT_TRUE(wholeNativeFile(fileBytes("auto/" + name))) << name.toStdString();
+        }
+        const QStringList scratch = QDir().entryList(QDir::Files | QDir::Hidden).filter("settings");
+        EXPECT_EQ(scratch, QStringList());
+    }
+    EXPECT_GE(QDir("auto").entryList(QDir::Files).size(), 3);
 }
 
 } // namespace

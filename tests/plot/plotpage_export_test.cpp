@@ -51,9 +51,10 @@ TEST_F(PlotPageTest, FailedExportsKeepTheOldFileAndTheFlag)
     QString matMissing = "missing/out.mat";
     EXPECT_FALSE(page->writeSpreadSheet(csvMissing, header, true, true, true, false, "\t"));
     EXPECT_FALSE(page->writeMatlab(matMissing, false));
-    EXPECT_EQ(page->messages,
-              (QStringList{"Failed to writeSpreadSheetAvg data\nError code: Cannot open file 'missing/out.csv' for writing\n",
-                           "Failed to writeMatlabAvg data\nError code: Cannot open file 'missing/out.mat' for writing\n"}));
+    EXPECT_EQ(page->messages, (QStringList{"Failed to writeSpreadSheetAvg data\nError code: Cannot open file "
+                                           "'missing/out.csv' for writing (No such file or directory)\n",
+                                           "Failed to writeMatlabAvg data\nError code: Cannot open file "
+                                           "'missing/out.mat' for writing (No such file or directory)\n"}));
     EXPECT_TRUE(page->isModified());
     EXPECT_FALSE(QFileInfo::exists("missing"));
 
@@ -72,7 +73,8 @@ TEST_F(PlotPageTest, FailedExportsKeepTheOldFileAndTheFlag)
         if (!page->isModified() || page->sessionName() != "New Session")
             result |= 2;
         if (page->messages.size() != 2 ||
-            !page->messages[0].startsWith("Failed to writeSpreadSheet data\nError code: Cannot close file 'out.csv' (") ||
+            !page->messages[0].startsWith(
+                "Failed to writeSpreadSheet data\nError code: Cannot close file 'out.csv' (") ||
             !page->messages[1].startsWith("Failed to writeMatlab data\nError code: Cannot close file 'out.mat' ("))
             result |= 4;
         return result;

@@ -23,8 +23,7 @@ namespace {
 
 using vdftest::Contents;
 
-class PlotPageFiles : public PlotPageTest
-{
+class PlotPageFiles : public PlotPageTest {
 protected:
     // Opens a file the way the main window does: find the block, then hand
     // a native file to openV13 and an all-binary one to open.
@@ -58,8 +57,12 @@ protected:
     };
     Screen screen() const
     {
-        return {storedTraces(*plot()), dispChecks(), page->sessionName(), page->isModified(),
-                ui.traceAvgBox->currentIndex(), ui.actionIV_Trace->isChecked()};
+        return {storedTraces(*plot()),
+                dispChecks(),
+                page->sessionName(),
+                page->isModified(),
+                ui.traceAvgBox->currentIndex(),
+                ui.actionIV_Trace->isChecked()};
     }
     void expectUnchanged(const Screen& before, const std::string& what) const
     {
@@ -73,10 +76,7 @@ protected:
     }
 };
 
-std::vector<double> constantTrace(std::size_t size, double value)
-{
-    return std::vector<double>(size, value);
-}
+std::vector<double> constantTrace(std::size_t size, double value) { return std::vector<double>(size, value); }
 
 TEST_F(PlotPageFiles, TimeAveragedSetSurvivesSaveAndOpen)
 {
@@ -193,11 +193,28 @@ TEST_F(PlotPageFiles, SaveIntoAMissingDirectoryKeepsTheFlag)
     add(1, 10);
     QString name = "missing/set.vdf";
     EXPECT_FALSE(page->writeNative(name));
-    EXPECT_EQ(page->messages,
-              QStringList{"Failed to writeNative data\nError code: Cannot open file 'missing/set.vdf' for writing\n"});
+    EXPECT_EQ(page->messages, QStringList{"Failed to writeNative data\nError code: Cannot open file 'missing/set.vdf' "
+                                          "for writing (No such file or directory)\n"});
     EXPECT_TRUE(page->isModified());
     EXPECT_EQ(page->sessionName(), "New Session");
     EXPECT_FALSE(QFileInfo::exists("missing"));
+}
+
+TEST_F(PlotPageFiles, ALongNameSavesAsANewFileAndOverItself)
+{
+    // 236 bytes: the settings part's scratch files must not lengthen it
+    // past the folder's limit of 255.
+    build();
+    add(1, 10);
+    QString name = QString(232, QLatin1Char('n')) + QStringLiteral(".vdf");
+    ASSERT_EQ(QFile::encodeName(name).size(), 236);
+    for (const char* round : {"a new file", "over itself"}) {
+        SCOPED_TRACE(round);
+        EXPECT_TRUE(page->writeNative(name));
+        EXPECT_EQ(page->messages, QStringList());
+        EXPECT_EQ(findDataBlock(fileBytes(name)).version, 13u);
+        EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
+    }
 }
 
 TEST_F(PlotPageFiles, SaveOnAFullDiskKeepsTheOldFileAndTheFlag)
@@ -434,8 +451,8 @@ TEST_F(PlotPageFiles, FixedLimitsSavedWithTheDataComeBackInForce)
     // The user fixes the scales and types the limits of the view wanted.
     auto typeLimits = [&](double minU, double maxU, double minI, double maxI, double mindI, double maxdI) {
         autoScale->setChecked(false);
-        const std::pair<const char*, double> limits[] = {{"minEdit_U", minU}, {"maxEdit_U", maxU},
-                                                         {"minEdit_I", minI}, {"maxEdit_I", maxI},
+        const std::pair<const char*, double> limits[] = {{"minEdit_U", minU},   {"maxEdit_U", maxU},
+                                                         {"minEdit_I", minI},   {"maxEdit_I", maxI},
                                                          {"minEdit_dI", mindI}, {"maxEdit_dI", maxdI}};
         for (const auto& [name, value] : limits) {
             edit(name)->setText(QString::number(value));
@@ -565,7 +582,8 @@ TEST_F(PlotPageFiles, RefusedAllBinaryFilesChangeNothing)
     }
     page->messages.clear();
     EXPECT_EQ(page->open("absent.vdf"), 0);
-    EXPECT_EQ(page->messages, QStringList{"Failed to load data\nError code: Cannot open file absent.vdf for reading\n"});
+    EXPECT_EQ(page->messages,
+              QStringList{"Failed to load data\nError code: Cannot open file absent.vdf for reading\n"});
     expectUnchanged(before, "absent");
 }
 

@@ -358,6 +358,44 @@ TEST_F(PlotPageTest, PrinterOutputNamesTheDocumentAndDropsTheCanvasInGrey)
     EXPECT_EQ(printer.docName(), "unchanged");
 }
 
+TEST_F(PlotPageTest, APrintToAFileWithALongNameKeepsThePrintersOutputName)
+{
+    // 250 bytes: the document printed beside the target needs a name that
+    // fits as well. Printed or not, the printer keeps its file and format;
+    // an empty name would send the next print to the system's printer.
+    build();
+    add(1, 40);
+    const QString longName = QString(246, QLatin1Char('p')) + QStringLiteral(".pdf");
+    struct Case {
+        const char* what;
+        QString name;
+        bool printed;
+    };
+    const Case cases[] = {{"into a folder", longName, true},
+                          {"into a missing folder", QStringLiteral("missing/") + longName, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(c.name);
+        EXPECT_EQ(page->printToPrinter(printer), c.printed);
+        EXPECT_EQ(printer.outputFileName(), c.name);
+        EXPECT_EQ(printer.outputFormat(), QPrinter::PdfFormat);
+        if (c.printed) {
+            EXPECT_EQ(page->messages, QStringList());
+            EXPECT_EQ(pdfInfo(c.name)["Pages"], "1");
+        } else {
+            EXPECT_EQ(
+                page->messages,
+                QStringList{
+                    QStringLiteral("Failed to printPrinter data\nError code: Cannot print to '%1'\n").arg(c.name)});
+        }
+        page->messages.clear();
+        QFile::remove(c.name);
+        EXPECT_EQ(QDir().entryList({".*"}, QDir::Files | QDir::Hidden), QStringList()) << "no temporary file left";
+    }
+}
+
 TEST_F(PlotPageTest, CancelledPrintDialogPrintsNothing)
 {
     build();

@@ -5,26 +5,13 @@
 #include "plotpage_fixture.h"
 
 #include "small_disk.h"
+#include "stray_files.h"
 
-#include <QDirIterator>
 #include <QPrinter>
 
 #include <cstdio>
 
 namespace {
-
-// Files on the disk other than `kept` and the disk's own filler.
-QStringList strayFiles(const QString& kept)
-{
-    QStringList stray;
-    QDirIterator files(QStringLiteral("."), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString name = QDir(QStringLiteral(".")).relativeFilePath(files.next());
-        if (name != kept && name != QLatin1String(SmallDisk::kFiller))
-            stray << name;
-    }
-    return stray;
-}
 
 TEST_F(PlotPageTest, OnADiskWithOnePageLeftEveryFileIsWrittenWholeOrNotAtAll)
 {
@@ -35,16 +22,15 @@ TEST_F(PlotPageTest, OnADiskWithOnePageLeftEveryFileIsWrittenWholeOrNotAtAll)
         std::function<bool(RecordingPlotter&, QString)> write;
         const char* message;
     };
-    // A data set small enough that its data file would fit into the page
-    // once the settings part is lost; the drawings and exports of a larger
-    // one do not fit.
+    // The data sets are too large for the page; the drawings of a small one
+    // do not fit either.
     const Case cases[] = {
-        {"Save As", "keep.vdf", 10, [](RecordingPlotter& page, QString name) { return page.writeNative(name); },
+        {"Save As", "keep.vdf", 1000, [](RecordingPlotter& page, QString name) { return page.writeNative(name); },
          "Failed to writeNative data\nError code: Cannot close file 'keep.vdf' (%1)\n"},
         {"autosave", "", 10,
          [](RecordingPlotter& page, QString) {
-             std::vector<double> data = rampScan(1, 10);
-             return page.addData(data.data(), 1, 10, 1.0, 0) != 0;
+             std::vector<double> data = rampScan(1, 1000);
+             return page.addData(data.data(), 1, 1000, 1.0, 0) != 0;
          },
          "Failed to writeNative data\nError code: Cannot close file 'auto/run"},
         {"Print to SVG", "keep.svg", 10, [](RecordingPlotter& page, QString name) { return page.printToSvg(name); },
@@ -98,7 +84,7 @@ TEST_F(PlotPageTest, OnADiskWithOnePageLeftEveryFileIsWrittenWholeOrNotAtAll)
                 failed |= 2;
             if (!autoSave && fileBytes(name) != old)
                 failed |= 4;
-            if (!strayFiles(name).isEmpty())
+            if (!strayFiles(QStringLiteral("."), {name, QString::fromLatin1(SmallDisk::kFiller)}).isEmpty())
                 failed |= 8;
             if (failed)
                 for (const QString& text : page->messages)

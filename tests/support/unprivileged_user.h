@@ -1,9 +1,11 @@
 #pragma once
 // The process acting as an unprivileged user while the guard lives, so that
-// folder permissions hold for it: root passes every permission check. Only
-// the effective user changes (the real one stays root, so the guard can take
-// root back); the parent of `dirPath` is opened to others meanwhile so the
-// unprivileged user still reaches the folder. Without root nothing changes.
+// file and folder permissions hold for it: root passes every permission
+// check. The real and effective users both change, since some checks (Qt's
+// "is this file writable") ask for the real one; root stays the saved user,
+// so the guard can take it back. The parent of `dirPath` is opened to others
+// meanwhile so the unprivileged user still reaches the folder. Without root
+// nothing changes.
 
 #include <gtest/gtest.h>
 
@@ -27,12 +29,12 @@ public:
             chmod(parent.constData(), parentMode | 0055);
             parentPath = parent;
         }
-        acting = seteuid(kNobody) == 0;
+        acting = setresuid(kNobody, kNobody, 0) == 0;
     }
 
     ~UnprivilegedUser()
     {
-        if (acting && seteuid(0) != 0)
+        if (acting && setresuid(0, 0, 0) != 0)
             ADD_FAILURE() << "cannot take the root user back";
         if (!parentPath.isEmpty())
             chmod(parentPath.constData(), parentMode);

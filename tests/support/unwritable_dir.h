@@ -1,8 +1,7 @@
 #pragma once
 // A directory in which nothing can be created, renamed or removed while the
 // guard lives. Root passes every permission check, so under root the process
-// also runs as an unprivileged user for that time (effective user only: the
-// real one stays root, so the guard can take root back).
+// also runs as an unprivileged user for that time (UnprivilegedUser).
 
 #include "unprivileged_user.h"
 

@@ -7,6 +7,7 @@
 #include "mainwin_files_fixture.h"
 
 #include "file_size_limit.h"
+#include "hand_edited_settings.h"
 #include "settingsdialog.h"
 #include "unwritable_dir.h"
 #include "usbmodule_fpga_control.h"
@@ -161,7 +162,8 @@ TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
         SCOPED_TRACE("file cannot be written");
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("locked")));
         DialogScript script;
-        script.answer(QMessageBox::Save).chooseFile(QDir::current().absoluteFilePath(QStringLiteral("locked/data.vdf")));
+        script.answer(QMessageBox::Save)
+            .chooseFile(QDir::current().absoluteFilePath(QStringLiteral("locked/data.vdf")));
         bool closed = true;
         {
             UnwritableDir guard(QStringLiteral("locked"));
@@ -198,8 +200,8 @@ TEST_F(MainWinCloseTest, TheSettingsFileTakesEveryGroupAtTheCloseAndNothingIsTol
     const QByteArray atClose = readAll(QStringLiteral("veltor.ini"));
     {
         const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
-        EXPECT_EQ(file.childGroups(), QStringList({"ExportOptions", "GraphDialog", "MainWin", "Preferences",
-                                                   "TracePlotter"}));
+        EXPECT_EQ(file.childGroups(),
+                  QStringList({"ExportOptions", "GraphDialog", "MainWin", "Preferences", "TracePlotter"}));
         EXPECT_EQ(file.value(QStringLiteral("Preferences/autoClear")).toString(), QStringLiteral("false"));
         EXPECT_EQ(file.value(QStringLiteral("Preferences/autoSave")).toString(), QStringLiteral("false"));
     }
@@ -207,10 +209,34 @@ TEST_F(MainWinCloseTest, TheSettingsFileTakesEveryGroupAtTheCloseAndNothingIsTol
     EXPECT_EQ(readAll(QStringLiteral("veltor.ini")), atClose);
 }
 
+TEST_F(MainWinCloseTest, AHandEditedSettingsFileNeverBlocksTheClose)
+{
+    // Whatever the file holds beside the window's own keys, the close writes
+    // it silently and keeps those keys, as the settings class rewrites them.
+    for (const HandEditedSettings& c : handEditedSettingsFiles()) {
+        SCOPED_TRACE(c.what);
+        if (!win)
+            win = makeWindow();
+        win->settingsDialog->findChild<QCheckBox*>(QStringLiteral("autoClearData"))->setChecked(false);
+        QFile edited(QStringLiteral("veltor.ini"));
+        ASSERT_TRUE(edited.open(QIODevice::WriteOnly));
+        ASSERT_EQ(edited.write(c.text), c.text.size());
+        edited.close();
+        DialogScript script;
+        EXPECT_TRUE(win->close());
+        win.reset();
+        EXPECT_TRUE(script.seen.empty()) << script.seen.front().toStdString();
+        EXPECT_TRUE(settingsWritten());
+        const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
+        EXPECT_TRUE(file.contains(QString::fromLatin1(c.keptKey))) << file.allKeys().join(' ').toStdString();
+    }
+}
+
 TEST_F(MainWinCloseTest, ACloseOnAFullDiskSaysWhyOnceKeepsTheOldFileAndCloses)
 {
-    // The disk full before the settings class's lock file, and full part of
-    // the way through its text, which its sync alone reports as written.
+    // The disk full before anything fits, and full part of the way through
+    // the settings text, which the settings class's sync alone reports as
+    // written.
     struct Case {
         const char* what;
         rlim_t limit;
