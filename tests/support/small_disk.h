@@ -63,21 +63,17 @@ public:
 
     // Runs `body` in a child process with the small disk mounted over
     // `folder` (made when missing) as its working directory; the disk and
-    // all on it go with the child. Returns the child's code, kNotMounted when the system lets
-    // no tmpfs be mounted here, -1 when the child did not end normally.
+    // all on it go with the child. Returns the child's code, kNotMounted
+    // when the system lets no tmpfs be mounted here, -1 when the child did
+    // not end normally.
     static int inChild(const QString& folder, const std::function<int(SmallDisk&)>& body)
     {
         QDir().mkpath(folder);
         const pid_t pid = fork();
         if (pid == 0) {
-            // Root unshares the mounts alone; another user needs a user
-            // namespace too, which the single-threaded child may make.
-            const bool ownMounts =
-                unshare(CLONE_NEWNS) == 0 || (errno == EPERM && unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0);
             SmallDisk disk(folder);
-            if (!ownMounts || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                mount("tmpfs", disk.path.constData(), "tmpfs", 0, "size=1m") != 0 ||
-                chdir(disk.path.constData()) != 0)
+            if (!unshareMounts() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount("tmpfs", disk.path.constData(), "tmpfs", 0, "size=1m") != 0 || chdir(disk.path.constData()) != 0)
                 _exit(kNotMounted);
             _exit(body(disk));
         }
@@ -88,6 +84,34 @@ public:
     }
 
 private:
+    // Root unshares the mounts alone; another user needs a user namespace
+    // too, which the single-threaded child may make. The user and group are
+    // mapped into it as themselves: unmapped, they have no id there, and
+    // every file made on the disk is refused (EOVERFLOW) for want of an
+    // owner. The kernel takes a group map from an ordinary user only once
+    // setgroups is denied.
+    static bool unshareMounts()
+    {
+        if (unshare(CLONE_NEWNS) == 0)
+            return true;
+        if (errno != EPERM)
+            return false;
+        const QByteArray user = QByteArray::number(geteuid());
+        const QByteArray group = QByteArray::number(getegid());
+        return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeProcSelf("setgroups", "deny") &&
+               writeProcSelf("uid_map", user + ' ' + user + " 1") &&
+               writeProcSelf("gid_map", group + ' ' + group + " 1");
+    }
+
+    static bool writeProcSelf(const char* name, const QByteArray& text)
+    {
+        const int fd = ::open((QByteArray("/proc/self/") + name).constData(), O_WRONLY);
+        if (fd < 0)
+            return false;
+        const bool written = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+        return ::close(fd) == 0 && written;
+    }
+
     QByteArray path;
 };
 
