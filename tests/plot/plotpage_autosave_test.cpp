@@ -7,8 +7,10 @@
 #include "nativeblock.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThread>
 
 #include <cmath>
 #include <csignal>
@@ -217,7 +219,7 @@ bool wholeNativeFile(const QByteArray& bytes)
 TEST_F(PlotPageAutoSave, AKillAtAnyMomentLeavesWholeFilesAndNoScratchFiles)
 {
     // A run autosaves large data sets; the program is killed the moment a
-    // new name shows in the folder, and at once in a later round. Each name
+    // new name shows in the folder, or a little after it started. Each name
     // holds a whole file, and the settings' scratch files stay in the
     // system's temporary folder.
     buildSaving("auto", "run");
@@ -234,10 +236,12 @@ TEST_F(PlotPageAutoSave, AKillAtAnyMomentLeavesWholeFilesAndNoScratchFiles)
         }
         ASSERT_GT(pid, 0);
         // The first rounds stop at the first new name, the last one while
-        // the first file is still being written.
-        for (int polls = 0; round < 3 && polls < 200000; ++polls)
-            if (QDir("auto").entryList(QDir::Files).size() > namesBefore)
-                break;
+        // the first file is being made.
+        QElapsedTimer waited;
+        waited.start();
+        if (round == 3)
+            QThread::msleep(30);
+        while (round < 3 && !waited.hasExpired(60000) && QDir("auto").entryList(QDir::Files).size() == namesBefore) { }
         kill(pid, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
