@@ -13,7 +13,10 @@ constexpr int maxCounter = 100000;
 
 } // namespace
 
-QString defaultAutoSaveDir() { return QDir::currentPath() + QStringLiteral("/data/autosave"); }
+QString defaultAutoSaveDir()
+{
+    return QDir::currentPath() + QStringLiteral("/data/autosave");
+}
 
 QString autoSaveStem(const QString& prefix, const QDateTime& time)
 {

@@ -65,25 +65,17 @@ NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter&
     return {};
 }
 
-NativeFileResult writeNewNativeFile(const QString& dir, const NewFileNamer& nameIt, const NativeFileContent& content,
-                                    QString* name)
+NativeFileResult writeNewNativeFile(NewFile& file, const NativeFileContent& content)
 {
     using Failure = NativeFileResult::Failure;
     QByteArray iniBytes;
-    const NativeFileResult staged = stageIniPart(dir, content.groups, iniBytes);
+    const NativeFileResult staged = stageIniPart(file.folder(), content.groups, iniBytes);
     if (!staged.ok())
         return staged;
 
-    NewFile file(dir);
     if (!file.open())
         return failed(Failure::Open, file.errorString());
     if (!writeContent(file.device(), iniBytes, content) || !file.device().flush())
         return failed(Failure::Write, writeRefusal(file.device()));
-    QString error;
-    const QString named = nameIt([&file](const QString& candidate) { return file.giveName(candidate); }, &error, name);
-    if (named.isNull())
-        return failed(Failure::Write, error);
-    if (name)
-        *name = named;
     return {};
 }

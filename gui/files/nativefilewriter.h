@@ -11,11 +11,11 @@
 #include <QString>
 #include <QtGlobal>
 
-#include <functional>
-
+class NewFile;
 class TraceStore;
 
-struct NativeFileResult {
+struct NativeFileResult
+{
     enum class Failure {
         None,
         Open,  // no file could be created beside the target
@@ -40,14 +40,6 @@ struct NativeFileContent {
 NativeFileResult writeNativeFile(const QString& fileName, const IniGroupsWriter& groups, const TraceStore& store,
                                  quint32 frame, double timeRes, quint32 acqStart);
 
-// Gives a whole new file (through `giveName`, NewFile::giveName) a name that
-// no file holds: the name, or null with the reason in `error` and the name
-// refused in `name`.
-using NewFileNamer =
-    std::function<QString(const std::function<int(const QString&)>& giveName, QString* error, QString* name)>;
-
-// A file that replaces none: written whole in `dir` before it has a name,
-// then named by `nameIt`. `name` receives the name the file got or, on a
-// failure, the name it was refused.
-NativeFileResult writeNewNativeFile(const QString& dir, const NewFileNamer& nameIt, const NativeFileContent& content,
-                                    QString* name);
+// A file that replaces none: opened and written whole, still without a name,
+// which the caller then gives it (NewFile::giveName).
+NativeFileResult writeNewNativeFile(NewFile& file, const NativeFileContent& content);

@@ -46,21 +46,21 @@ int moveWithoutReplacing(const QByteArray& from, const QByteArray& to)
 
 } // namespace
 
-NewFile::NewFile(const QString& dir) : file(dir + QStringLiteral("/.veltor-new-XXXXXX")) { }
+NewFile::NewFile(const QString& dir) : dir(dir), file(dir + QStringLiteral("/.veltor-new-XXXXXX")) { }
 
 bool NewFile::open()
 {
     if (!file.open())
         return false;
-    // A temporary file is its owner's alone; a data file is not.
-    fchmod(file.handle(), newFileMode());
+    // A temporary file is its owner's alone; a data file is not. The
+    // program never changes its umask.
+    static const mode_t mode = newFileMode();
+    fchmod(file.handle(), mode);
     return true;
 }
 
 int NewFile::giveName(const QString& name)
 {
-    if (named)
-        return EEXIST;
     const QByteArray target = QFile::encodeName(name);
     int refused = 0;
     struct stat info { };
@@ -68,19 +68,13 @@ int NewFile::giveName(const QString& name)
     // Asking Qt for its name would give it a temporary one first.
     if (fstat(file.handle(), &info) == 0 && info.st_nlink == 0) {
         const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.handle());
-        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) == 0)
-            refused = 0;
-        else if (errno == EEXIST)
-            return EEXIST;
-        else
-            refused = moveWithoutReplacing(QFile::encodeName(file.fileName()), target);
+        if (linkat(AT_FDCWD, self.constData(), AT_FDCWD, target.constData(), AT_SYMLINK_FOLLOW) != 0)
+            refused = errno;
     } else {
         refused = moveWithoutReplacing(QFile::encodeName(file.fileName()), target);
     }
-    if (refused == 0) {
-        named = true;
-        // The file is no longer the temporary one.
+    // The file is no longer the temporary one.
+    if (refused == 0)
         file.setAutoRemove(false);
-    }
     return refused;
 }

@@ -19,14 +19,15 @@ public:
     bool open();
     QFileDevice& device() { return file; }
     QString errorString() const { return file.errorString(); }
+    const QString& folder() const { return dir; }
 
     // Gives the written file `name`, once its bytes are flushed out; the
-    // name must lie in the file's folder:
-    // 0, or the system's error number (EEXIST when the name is taken; the
-    // file is then still there for another name).
+    // name must lie in the file's folder: 0, or the system's error number
+    // (EEXIST when the name is taken; the file is then still there for
+    // another name).
     int giveName(const QString& name);
 
 private:
+    QString dir;
     QTemporaryFile file;
-    bool named = false;
 };

@@ -36,7 +36,8 @@ class Ui_MainWinClass;
 class IniPartFile;
 struct DataFileLocation;
 
-class TracePlotter : public QWidget {
+class TracePlotter : public QWidget
+{
     Q_OBJECT
 
 public:
@@ -50,7 +51,8 @@ public:
     // The same for the scan loop: a failed autosave's messages are handed
     // back in `heldMessages` instead of shown, so that the loop can stop the
     // unit before the user reads them.
-    int addData(double* data, uint xLength, uint yLength, double timeRes, uint acqStart, QStringList& heldMessages);
+    int addData(double* data, uint xLength, uint yLength, double timeRes, uint acqStart,
+                QStringList& heldMessages);
     uint avgCount() const;
     // Whether the page holds a trace, whatever its acquisition count says
     // (a file may hold traces under a count of 0).
@@ -87,8 +89,9 @@ public:
     // and "MainWin", the export dialog's "ExportOptions"), then this page's
     // "TracePlotter" and the graph dialog's "GraphDialog" go into one
     // settings object on a temporary INI file, which is checked; then the
-    // INI part and the data block replace the target in one commit. The target is not emptied first: a failed save leaves the
-    // earlier file as it was, keeps the modified flag and says why.
+    // INI part and the data block replace the target in one commit. The
+    // target is not emptied first: a failed save leaves the earlier file as
+    // it was, keeps the modified flag and says why.
     bool writeNative(QString& fileName, const IniGroupsWriter& leadingGroups);
 
     // The open command's readers over the bytes it loaded and checked once.
@@ -206,8 +209,8 @@ private:
     QLabel* sessionLabel = nullptr;
     QShortcut* dispModeShortcut = nullptr;
 
-    double timeRes = 1.0; // frame step [us]
-    uint acqStart = 0;    // start of frame 0 [us]
+    double timeRes = 1.0;  // frame step [us]
+    uint acqStart = 0;     // start of frame 0 [us]
     bool modified = false;
     QStringList* heldMessages = nullptr; // set only inside addData
 

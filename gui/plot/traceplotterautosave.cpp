@@ -4,6 +4,7 @@
 
 #include "autosavename.h"
 #include "autosaveprefix.h"
+#include "newfile.h"
 
 #include "traceplot.h"
 
@@ -36,13 +37,20 @@ bool TracePlotter::autoSaveData()
     QString fileName = autoSaveCandidate(dir, stem, 0);
     const NativeFileContent content{pageGroups(IniGroupsWriter()), plot->traceStore(), quint32(frameScrollBar->value()),
                                     timeRes, acqStart};
-    const NativeFileResult result = writeNewNativeFile(
-        dir,
-        [&dir, &stem](const std::function<int(const QString&)>& giveName, QString* error, QString* tried) {
-            return takeFreeAutoSaveName(giveName, dir, stem, error, tried);
-        },
-        content, &fileName);
+    NewFile file(dir);
+    NativeFileResult result = writeNewNativeFile(file, content);
+    if (result.ok()) {
+        const QString named = takeFreeAutoSaveName([&file](const QString& name) { return file.giveName(name); }, dir,
+                                                   stem, &result.errorText, &fileName);
+        if (named.isNull())
+            result.failure = NativeFileResult::Failure::Write;
+        else
+            fileName = named;
+    }
     return reportNativeWrite(fileName, result);
 }
 
-QDateTime TracePlotter::autoSaveTime() const { return QDateTime::currentDateTime(); }
+QDateTime TracePlotter::autoSaveTime() const
+{
+    return QDateTime::currentDateTime();
+}

@@ -28,8 +28,8 @@ QString commitExport(QSaveFile& file, const ExportResult& result)
 
 } // namespace
 
-bool TracePlotter::writeSpreadSheet(QString& fileName, QString& header, bool iedf, bool iv, bool results, bool average,
-                                    QString sep)
+bool TracePlotter::writeSpreadSheet(QString& fileName, QString& header, bool iedf, bool iv, bool results,
+                                    bool average, QString sep)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {

@@ -80,8 +80,7 @@ bool TracePlotter::openV13(QString& fileName, int offset, int version)
     FileBytes bytes;
     if (!file.open(QIODevice::ReadOnly) || !bytes.load(file)) {
         const QString reason = file.isOpen() ? bytes.errorText() : file.errorString();
-        showCritical(
-            QStringLiteral("Failed to load data\nError code: Cannot open file '%1' (%2)\n").arg(fileName, reason));
+        showCritical(QStringLiteral("Failed to load data\nError code: Cannot open file '%1' (%2)\n").arg(fileName, reason));
         return false;
     }
     // The block the caller found must be the file's first, of the version
@@ -177,12 +176,12 @@ void TracePlotter::showStoredFrame(quint32 frame)
     setTimeBase();
 }
 
-void TracePlotter::reportRefusedBlock(const QString& fileName, DataBlockError error, quint32 yLength, quint32 xLength)
+void TracePlotter::reportRefusedBlock(const QString& fileName, DataBlockError error, quint32 yLength,
+                                      quint32 xLength)
 {
     switch (error) {
     case DataBlockError::Oversized:
-        showCritical(
-            QStringLiteral("Failed to allocate dynamic memory of %1 Bytes").arg(traceBytesText(yLength, xLength)));
+        showCritical(QStringLiteral("Failed to allocate dynamic memory of %1 Bytes").arg(traceBytesText(yLength, xLength)));
         return;
     case DataBlockError::VersionTooOld:
     case DataBlockError::VersionTooNew:

@@ -159,16 +159,16 @@ QString TracePlotter::printFileName(const QString& caption, const QString& filte
 
 void TracePlotter::printPDF()
 {
-    const QString name = printFileName(QStringLiteral("PDF Export File Name"), QStringLiteral("PDF Documents (*.pdf)"),
-                                       QStringLiteral("pdf"));
+    const QString name = printFileName(QStringLiteral("PDF Export File Name"),
+                                       QStringLiteral("PDF Documents (*.pdf)"), QStringLiteral("pdf"));
     if (!name.isEmpty())
         printToPdf(name);
 }
 
 void TracePlotter::printSVG()
 {
-    const QString name = printFileName(QStringLiteral("SVG Export File Name"), QStringLiteral("SVG Documents (*.svg)"),
-                                       QStringLiteral("svg"));
+    const QString name = printFileName(QStringLiteral("SVG Export File Name"),
+                                       QStringLiteral("SVG Documents (*.svg)"), QStringLiteral("svg"));
     if (!name.isEmpty())
         printToSvg(name);
 }

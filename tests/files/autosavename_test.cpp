@@ -81,9 +81,12 @@ TEST(AutoSaveName, PlaceholdersInTheDirectoryOrPrefixStayAsTyped)
         const char* name;
     };
     const Case cases[] = {
-        {"D%1", "run", 0, "D%1/run.vdf"},         {"D%1", "run", 2, "D%1/run_2.vdf"},
-        {"D", "p%1", 2, "D/p%1_2.vdf"},           {"D%2", "p%1", 7, "D%2/p%1_7.vdf"},
-        {"D%3", "p%2%3", 12, "D%3/p%2%3_12.vdf"}, {"%1%2%3", "%L1", 1, "%1%2%3/%L1_1.vdf"},
+        {"D%1", "run", 0, "D%1/run.vdf"},
+        {"D%1", "run", 2, "D%1/run_2.vdf"},
+        {"D", "p%1", 2, "D/p%1_2.vdf"},
+        {"D%2", "p%1", 7, "D%2/p%1_7.vdf"},
+        {"D%3", "p%2%3", 12, "D%3/p%2%3_12.vdf"},
+        {"%1%2%3", "%L1", 1, "%1%2%3/%L1_1.vdf"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(autoSaveCandidate(c.dir, c.stem, c.counter), c.name) << c.dir << " " << c.stem << " " << c.counter;

@@ -263,8 +263,9 @@ TEST_F(SettingsFileTest, AStagedFileCutShortOrLeftEmptyIsAFailedWrite)
         ASSERT_GT(c.limit, 512) << "the lock file must fit";
         StagedSettingsFile staged(dir);
         std::unique_ptr<FileSizeLimit> fullDisk;
-        const bool written = staged.write(
-            {manyKeys(), [&](QSettings&) { fullDisk = std::make_unique<FileSizeLimit>(rlim_t(c.limit)); }});
+        const bool written = staged.write({manyKeys(), [&](QSettings&) {
+                                               fullDisk = std::make_unique<FileSizeLimit>(rlim_t(c.limit));
+                                           }});
         const bool held = fullDisk && fullDisk->holds();
         fullDisk.reset();
         ASSERT_TRUE(held);
@@ -451,7 +452,7 @@ TEST_F(SettingsFileTest, NoStagedFileInAReadOnlyDirectory)
 
 TEST_F(SettingsFileTest, AWholeFileWriteNamesWhatFailedAndLeavesTheOldFile)
 {
-    const QByteArray small(100, 'n');    // held in the write buffer until the end
+    const QByteArray small(100, 'n');   // held in the write buffer until the end
     const QByteArray large(100000, 'n'); // written out as it goes
     struct Case {
         const char* what;

@@ -20,7 +20,8 @@
 
 namespace {
 
-class PlotPageAutoSave : public PlotPageTest {
+class PlotPageAutoSave : public PlotPageTest
+{
 protected:
     void buildSaving(const QString& dir, const QString& prefix)
     {

@@ -73,8 +73,7 @@ TEST_F(PlotPageTest, FailedExportsKeepTheOldFileAndTheFlag)
         if (!page->isModified() || page->sessionName() != "New Session")
             result |= 2;
         if (page->messages.size() != 2 ||
-            !page->messages[0].startsWith(
-                "Failed to writeSpreadSheet data\nError code: Cannot close file 'out.csv' (") ||
+            !page->messages[0].startsWith("Failed to writeSpreadSheet data\nError code: Cannot close file 'out.csv' (") ||
             !page->messages[1].startsWith("Failed to writeMatlab data\nError code: Cannot close file 'out.mat' ("))
             result |= 4;
         return result;

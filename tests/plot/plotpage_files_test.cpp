@@ -23,7 +23,8 @@ namespace {
 
 using vdftest::Contents;
 
-class PlotPageFiles : public PlotPageTest {
+class PlotPageFiles : public PlotPageTest
+{
 protected:
     // Opens a file the way the main window does: find the block, then hand
     // a native file to openV13 and an all-binary one to open.
@@ -57,12 +58,8 @@ protected:
     };
     Screen screen() const
     {
-        return {storedTraces(*plot()),
-                dispChecks(),
-                page->sessionName(),
-                page->isModified(),
-                ui.traceAvgBox->currentIndex(),
-                ui.actionIV_Trace->isChecked()};
+        return {storedTraces(*plot()), dispChecks(), page->sessionName(), page->isModified(),
+                ui.traceAvgBox->currentIndex(), ui.actionIV_Trace->isChecked()};
     }
     void expectUnchanged(const Screen& before, const std::string& what) const
     {
@@ -76,7 +73,10 @@ protected:
     }
 };
 
-std::vector<double> constantTrace(std::size_t size, double value) { return std::vector<double>(size, value); }
+std::vector<double> constantTrace(std::size_t size, double value)
+{
+    return std::vector<double>(size, value);
+}
 
 TEST_F(PlotPageFiles, TimeAveragedSetSurvivesSaveAndOpen)
 {
@@ -451,8 +451,8 @@ TEST_F(PlotPageFiles, FixedLimitsSavedWithTheDataComeBackInForce)
     // The user fixes the scales and types the limits of the view wanted.
     auto typeLimits = [&](double minU, double maxU, double minI, double maxI, double mindI, double maxdI) {
         autoScale->setChecked(false);
-        const std::pair<const char*, double> limits[] = {{"minEdit_U", minU},   {"maxEdit_U", maxU},
-                                                         {"minEdit_I", minI},   {"maxEdit_I", maxI},
+        const std::pair<const char*, double> limits[] = {{"minEdit_U", minU}, {"maxEdit_U", maxU},
+                                                         {"minEdit_I", minI}, {"maxEdit_I", maxI},
                                                          {"minEdit_dI", mindI}, {"maxEdit_dI", maxdI}};
         for (const auto& [name, value] : limits) {
             edit(name)->setText(QString::number(value));
@@ -582,8 +582,7 @@ TEST_F(PlotPageFiles, RefusedAllBinaryFilesChangeNothing)
     }
     page->messages.clear();
     EXPECT_EQ(page->open("absent.vdf"), 0);
-    EXPECT_EQ(page->messages,
-              QStringList{"Failed to load data\nError code: Cannot open file absent.vdf for reading\n"});
+    EXPECT_EQ(page->messages, QStringList{"Failed to load data\nError code: Cannot open file absent.vdf for reading\n"});
     expectUnchanged(before, "absent");
 }
 

@@ -162,8 +162,7 @@ TEST_F(MainWinCloseTest, ASaveThatDoesNotHappenKeepsTheWindowOpen)
         SCOPED_TRACE("file cannot be written");
         ASSERT_TRUE(QDir().mkpath(QStringLiteral("locked")));
         DialogScript script;
-        script.answer(QMessageBox::Save)
-            .chooseFile(QDir::current().absoluteFilePath(QStringLiteral("locked/data.vdf")));
+        script.answer(QMessageBox::Save).chooseFile(QDir::current().absoluteFilePath(QStringLiteral("locked/data.vdf")));
         bool closed = true;
         {
             UnwritableDir guard(QStringLiteral("locked"));
@@ -200,8 +199,8 @@ TEST_F(MainWinCloseTest, TheSettingsFileTakesEveryGroupAtTheCloseAndNothingIsTol
     const QByteArray atClose = readAll(QStringLiteral("veltor.ini"));
     {
         const QSettings file(QStringLiteral("veltor.ini"), QSettings::IniFormat);
-        EXPECT_EQ(file.childGroups(),
-                  QStringList({"ExportOptions", "GraphDialog", "MainWin", "Preferences", "TracePlotter"}));
+        EXPECT_EQ(file.childGroups(), QStringList({"ExportOptions", "GraphDialog", "MainWin", "Preferences",
+                                                   "TracePlotter"}));
         EXPECT_EQ(file.value(QStringLiteral("Preferences/autoClear")).toString(), QStringLiteral("false"));
         EXPECT_EQ(file.value(QStringLiteral("Preferences/autoSave")).toString(), QStringLiteral("false"));
     }
